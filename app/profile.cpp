@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
+#include "platform/file_writer.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/xdg_folders.h"
@@ -20,11 +23,31 @@ namespace shell = platform::shell;
 
 namespace {
 
-void MakeFolder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir))
-    runtime::Raise(runtime::err::kPathNotFound, "Cannot make the folder '" + dir.string() + "': " + ec.message());
+platform::Folder MakeFolder(const fs::path& dir) {
+  try {
+    return platform::Folder::Make(dir, platform::Folder::Named::FolderOrLink);
+  } catch (const platform::WriteError& e) {
+    runtime::Raise(runtime::err::kPathNotFound,
+                   "Cannot make the folder '" + dir.string() + "': " + std::strerror(e.Errno()));
+  }
+}
+
+// The files and folders of `source`, copied into `into` through the writer.
+void CopyTree(const fs::path& source, const platform::Folder& into) {
+  platform::WriteOptions options;
+  options.durability = platform::Durability::Copy;  // the bundled mail is the original
+  options.existing = platform::Existing::Refuse;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      CopyTree(entry.path(), into.NewSub(name));
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in && !in.eof()) throw platform::WriteError(platform::WriteError::Step::Write, EIO, entry.path());
+      platform::WriteFile(into, name, bytes, options);
+    }
+  }
 }
 
 // Copies the sample mail whole into `target` unless it is there already; a
@@ -34,16 +57,17 @@ void CopySampleMail(const fs::path& source, const fs::path& target) {
   if (fs::exists(target, ec)) return;
   if (!fs::is_directory(source, ec))
     runtime::Raise(runtime::err::kPathNotFound, "The sample mail '" + source.string() + "' is missing");
-  MakeFolder(target.parent_path());
-  const fs::path temp = target.parent_path() / (".sample-mail." + std::to_string(::getpid()));
-  fs::remove_all(temp, ec);
-  fs::copy(source, temp, fs::copy_options::recursive, ec);
-  if (!ec) fs::rename(temp, target, ec);
-  if (ec) {
+  const platform::Folder parent = MakeFolder(target.parent_path());
+  const std::string temp = ".sample-mail." + std::to_string(::getpid());
+  fs::remove_all(target.parent_path() / temp, ec);
+  try {
+    CopyTree(source, parent.NewSub(temp));
+    parent.Rename(temp, target.filename().string());
+  } catch (const std::exception& e) {
     std::error_code ignored;
-    fs::remove_all(temp, ignored);
+    fs::remove_all(target.parent_path() / temp, ignored);
     runtime::Raise(runtime::err::kPathFileAccessError,
-                   "Cannot copy the sample mail to '" + target.string() + "': " + ec.message());
+                   "Cannot copy the sample mail to '" + target.string() + "': " + e.what());
   }
 }
 

@@ -1,6 +1,5 @@
 #include "app/screen.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/file_writer.h"
 #include "platform/forms/screen.h"
 #include "platform/qt/control_views.h"
 #include "platform/qt/screen_ui.h"
@@ -36,12 +36,20 @@ char g_name[] = "lumivane-host";
 char* g_argv[] = {g_name, nullptr};
 
 // Qt wants a private runtime folder; a fresh machine or a test may have none.
+// Anyone may make one of that name in /tmp first: only a folder of our own,
+// closed to everyone else, is taken; else Qt finds one itself.
 void EnsureRuntimeDir() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (dir != nullptr && *dir != '\0') return;
-  const std::string path = "/tmp/lumivane-runtime-" + std::to_string(::getuid());
-  ::mkdir(path.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  const std::string name = "lumivane-runtime-" + std::to_string(::getuid());
+  try {
+    const auto folder = platform::Folder::Open("/tmp", platform::Folder::Named::FolderOrLink).Sub(name, true, 0700);
+    const auto self = folder.Itself();
+    if (!self || self->owner != ::getuid() || (self->permissions & 077) != 0) return;
+  } catch (const platform::WriteError&) {
+    return;
+  }
+  ::setenv("XDG_RUNTIME_DIR", ("/tmp/" + name).c_str(), 1);
 }
 
 // Offscreen, Qt says at every window what that platform cannot do (raise,

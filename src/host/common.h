@@ -28,6 +28,8 @@ inline constexpr long kFail = -2147467259;           // 0x80004005
 inline constexpr long kAccessDenied = -2147024891;   // 0x80070005
 inline constexpr long kPathNotFound = -2147024893;   // 0x80070003
 inline constexpr long kFileNotFound = -2147024894;   // 0x80070002
+inline constexpr long kDiskFull = -2147024784;       // 0x80070070
+inline constexpr long kWriteProtect = -2147024877;   // 0x80070013: the medium is read-only
 inline constexpr long kNotLoggedOn = -2147221231;    // 0x80040111
 }  // namespace err
 

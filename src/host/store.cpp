@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/mail/names.h"
 #include "host/outlook.h"
+#include "platform/file_writer.h"
 
 namespace host {
 
@@ -114,23 +115,41 @@ files::Pieces Attachment::OpenContent() {
   return pieces;
 }
 
+void Attachment::RaiseFor(files::WriteFailure failure, int error) {
+  // The add-in shows the description in its error box: the system's reason tells the person what to do.
+  const std::string reason = error != 0 ? " " + std::string(std::strerror(error)) + "." : std::string();
+  switch (failure) {
+    case files::WriteFailure::None: return;
+    case files::WriteFailure::NoFolder: runtime::Raise(err::kPathNotFound, std::string(text::kSavePathNotFound));
+    case files::WriteFailure::NoPermission: runtime::Raise(err::kAccessDenied, std::string(text::kSaveNoPermission));
+    case files::WriteFailure::ReadOnlyMedium:
+      runtime::Raise(err::kWriteProtect, std::string(text::kSaveNoPermission) + reason);
+    case files::WriteFailure::NoSpace: runtime::Raise(err::kDiskFull, std::string(text::kSaveFailed) + reason);
+    case files::WriteFailure::Other: runtime::Raise(err::kFail, std::string(text::kSaveFailed) + reason);
+  }
+}
+
 void Attachment::SaveAsFile(std::string_view path) {
   CheckAlive("SaveAsFile");
   // The bytes go from the message to the file in pieces, never whole in
   // memory; the message was read and checked before anything is written.
   const files::Pieces bytes = OpenContent();
   int error = 0;
-  switch (files::WriteCopy(path, bytes, &error)) {
-    case files::WriteFailure::None: break;
-    case files::WriteFailure::NoFolder: runtime::Raise(err::kPathNotFound, std::string(text::kSavePathNotFound));
-    case files::WriteFailure::NoPermission: runtime::Raise(err::kAccessDenied, std::string(text::kSaveNoPermission));
-    case files::WriteFailure::Other:
-      // The add-in shows this description in its error box: the system's reason tells the person what to do.
-      runtime::Raise(err::kFail, std::string(text::kSaveFailed) +
-                                     (error != 0 ? " " + std::string(std::strerror(error)) + "." : std::string()));
-  }
+  const files::WriteFailure failure = files::WriteCopy(path, bytes, &error);
+  RaiseFor(failure, error);
   savedTo_.emplace_back(path);
   context_->Record("SaveAsFile", std::string(path));
+}
+
+void Attachment::SaveAsFile(const platform::Folder& folder, std::string_view name) {
+  CheckAlive("SaveAsFile");
+  const files::Pieces bytes = OpenContent();
+  int error = 0;
+  const files::WriteFailure failure = files::WriteCopy(folder, name, bytes, &error);
+  RaiseFor(failure, error);
+  const std::string path = (folder.Path() / std::string(name)).string();
+  savedTo_.push_back(path);
+  context_->Record("SaveAsFile", path);
 }
 
 void Attachment::Delete() {

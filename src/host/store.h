@@ -23,6 +23,10 @@
 #include "host/files.h"
 #include "runtime/variant.h"
 
+namespace platform {
+class Folder;
+}
+
 namespace host {
 
 class Inspector;
@@ -155,6 +159,9 @@ class Attachment : public std::enable_shared_from_this<Attachment> {
   // Writes the content to `path`, over an existing file of that name (in any
   // case). The file is written whole or not at all.
   void SaveAsFile(std::string_view path);
+  // Host side: writes the content as a new file `name` right inside a folder
+  // held open, never over anything there, with the errors of SaveAsFile.
+  void SaveAsFile(const platform::Folder& folder, std::string_view name);
   void Delete();
 
   // Host side.
@@ -172,6 +179,8 @@ class Attachment : public std::enable_shared_from_this<Attachment> {
   // What `get` answers from the content, after the checks every read makes.
   template <class Get>
   auto ReadContent(Get get) -> decltype(get(std::declval<const ContentSource&>()));
+  // Raises what the mail client raises for a write that failed so.
+  static void RaiseFor(files::WriteFailure failure, int error);
 
   std::shared_ptr<Context> context_;
   std::weak_ptr<Item> parent_;

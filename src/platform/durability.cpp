@@ -34,7 +34,8 @@ int SyncCopies() {
   std::lock_guard lock(g_mutex);
   std::set<std::filesystem::path> folders;
   for (const auto& file : g_unsynced) {
-    if (const int error = Sync(file, 0)) return error;
+    // A link put where the copy was is not the copy.
+    if (const int error = Sync(file, O_NOFOLLOW)) return error;
     folders.insert(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."));
   }
   // The renames that put the copies in place live in their folders.

@@ -1,10 +1,10 @@
 #pragma once
 // Internal to the store.
-// Whole-file writes that never leave half a file: the new content goes to a
-// fresh file in `temp_dir` (same file system as the target), is synced when
-// it is the only copy of its data (platform/durability.h), and is renamed
-// over the target. On any failure the temporary file is removed and the
-// target is as it was.
+// Whole-file writes that never leave half a file, through the one writer
+// (platform/file_writer.h): the new content is made in `temp_dir` (same file
+// system as the target), is synced when it is the only copy of its data
+// (platform/durability.h), and takes the target's place whole. On any
+// failure nothing is left behind and the target is as it was.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "host/mail/write_faults.h"
 #include "platform/durability.h"
@@ -23,6 +24,10 @@ namespace host::mail::detail {
 void WriteAtomically(const std::filesystem::path& target, const std::filesystem::path& temp_dir,
                      const std::function<void(int fd)>& produce, const WriteFaults* faults,
                      platform::Durability durability = platform::Durability::Synced);
+
+// Makes `dir` and the levels above it that are missing, through the writer:
+// what is made is never a link's target. The error, when one could not be.
+std::error_code MakeFolders(const std::filesystem::path& dir);
 
 // Writes all of `bytes` to `fd`; raises runtime::Error naming `what` on failure.
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& what);

@@ -351,10 +351,7 @@ void Message::Save() {
       if (const int error = platform::SyncCopies())
         detail::RaiseIoError(error, "sync the saved attachments of", File());
     }
-    if (place_.maildir) {
-      std::error_code ec;
-      fs::create_directories(TempDir(), ec);  // a Maildir may lack tmp/ after a careless copy
-    }
+    if (place_.maildir) detail::MakeFolders(TempDir());  // a Maildir may lack tmp/ after a careless copy
     detail::WriteAtomically(
         File(), TempDir(), [&](int fd) { detail::WriteAll(fd, rewritten, File()); }, place_.faults.get());
   } catch (const runtime::Error& e) {

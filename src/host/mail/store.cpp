@@ -11,7 +11,7 @@
 #include "host/mail/atomic_file.h"
 #include "host/mail/mime.h"
 #include "host/mail/text_util.h"
-#include "platform/atomic_write.h"
+#include "platform/file_writer.h"
 #include "runtime/error.h"
 #include "runtime/text.h"
 
@@ -227,7 +227,7 @@ std::shared_ptr<Folder> Store::MakeFolder(std::string_view name) {
   const fs::path dir = root_ / (inside ? "." + plain : plain);
   std::error_code ec;
   for (const char* sub : {"cur", "new", "tmp"}) {
-    fs::create_directories(dir / sub, ec);
+    ec = detail::MakeFolders(dir / sub);
     if (ec)
       runtime::Raise(runtime::err::kPathFileAccessError,
                      "Could not make the folder '" + (dir / sub).string() + "': " + ec.message());
@@ -376,8 +376,8 @@ std::shared_ptr<Message> Folder::AddMessage(const NewMessage& message, std::stri
   } while (by_unique_.count(unique) != 0 || fs::exists(target, ec));
   const fs::path temp = maildir ? dir_ / "tmp" : dir_;
   if (maildir) {
-    fs::create_directories(temp, ec);
-    fs::create_directories(dir_ / "cur", ec);
+    detail::MakeFolders(temp);
+    detail::MakeFolders(dir_ / "cur");
   }
   detail::WriteAtomically(
       target, temp, [&](int fd) { detail::WriteAll(fd, bytes, target); }, faults_.get());

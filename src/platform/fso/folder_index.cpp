@@ -67,11 +67,26 @@ class Index {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     Folder* folder = Known(path, st);
-    if (folder == nullptr) folder = Load(path);
-    if (folder == nullptr) return std::nullopt;
-    const auto it = folder->names.find(runtime::LCase(name));
-    if (it == folder->names.end()) return std::string();
-    return *it->second.begin();
+    if (folder == nullptr) {
+      const int wd = Load(UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+      if (wd >= 0) paths_[path] = wd;
+      folder = Watched(wd);
+    }
+    return Match(folder, name);
+  }
+
+  std::optional<std::string> Find(int folderFd, std::string_view name) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!Ready()) return std::nullopt;
+    Drain();
+    struct stat st {};
+    if (::fstat(folderFd, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    Folder* folder = nullptr;
+    for (auto& [wd, known] : folders_)
+      if (known.device == st.st_dev && known.inode == st.st_ino) folder = &known;
+    if (folder == nullptr)
+      folder = Watched(Load(UniqueFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))));
+    return Match(folder, name);
   }
 
  private:
@@ -136,19 +151,30 @@ class Index {
     return nullptr;
   }
 
-  // Watches the folder, then reads it. The watch goes on the folder opened,
-  // whatever `path` names meanwhile; a change made while the folder is read
-  // is applied again afterwards, which leaves the name as the change did.
-  Folder* Load(const std::string& path) {
+  static std::optional<std::string> Match(const Folder* folder, std::string_view name) {
+    if (folder == nullptr) return std::nullopt;
+    const auto it = folder->names.find(runtime::LCase(name));
+    if (it == folder->names.end()) return std::string();
+    return *it->second.begin();
+  }
+
+  Folder* Watched(int wd) {
+    const auto it = folders_.find(wd);
+    return it == folders_.end() ? nullptr : &it->second;
+  }
+
+  // Watches the folder open at `dirFd`, then reads it; answers the watch,
+  // or -1. The watch goes on the folder opened, whatever its path names
+  // meanwhile; a change made while the folder is read is applied again
+  // afterwards, which leaves the name as the change did.
+  int Load(UniqueFd dirFd) {
     if (folders_.size() >= kMaxFolders || paths_.size() >= 4 * kMaxFolders) Reset();
-    if (!fd_) return nullptr;
-    UniqueFd dirFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd) return nullptr;
+    if (!fd_ || !dirFd) return -1;
     struct stat st {};
-    if (::fstat(dirFd.Get(), &st) != 0 || !LocalFileSystem(dirFd.Get())) return nullptr;
+    if (::fstat(dirFd.Get(), &st) != 0 || !LocalFileSystem(dirFd.Get())) return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(dirFd.Get());
     const int wd = ::inotify_add_watch(fd_.Get(), self.c_str(), kWatched);
-    if (wd < 0) return nullptr;
+    if (wd < 0) return -1;
     Folder fresh{st.st_dev, st.st_ino, {}};
     bool complete = false;
     if (DIR* dir = ::fdopendir(dirFd.Get())) {
@@ -164,13 +190,11 @@ class Index {
     if (!complete) {
       ::inotify_rm_watch(fd_.Get(), wd);
       folders_.erase(wd);
-      return nullptr;
+      return -1;
     }
     folders_[wd] = std::move(fresh);
-    paths_[path] = wd;
     Drain();
-    const auto it = folders_.find(wd);
-    return it == folders_.end() ? nullptr : &it->second;
+    return folders_.count(wd) != 0 ? wd : -1;
   }
 
   std::mutex mutex_;
@@ -189,6 +213,10 @@ Index& TheIndex() {
 
 std::optional<std::string> IndexedCaseBlindMatch(const std::string& folder, std::string_view name) {
   return TheIndex().Find(folder, name);
+}
+
+std::optional<std::string> IndexedCaseBlindMatch(int folder_fd, std::string_view name) {
+  return TheIndex().Find(folder_fd, name);
 }
 
 }  // namespace platform::fso

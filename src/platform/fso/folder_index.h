@@ -21,5 +21,7 @@ namespace platform::fso {
 // the first in case-insensitive order of several ("" when none); nothing when
 // the folder is not indexed.
 std::optional<std::string> IndexedCaseBlindMatch(const std::string& folder, std::string_view name);
+// The same for the folder open at `folder_fd`, wherever its path leads now.
+std::optional<std::string> IndexedCaseBlindMatch(int folder_fd, std::string_view name);
 
 }  // namespace platform::fso

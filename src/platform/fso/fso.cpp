@@ -1,10 +1,9 @@
 #include "platform/fso/fso.h"
 
-#include <unistd.h>  // getpid: a temporary name of our own
-#include <atomic>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_writer.h"
 #include "platform/fso/resolve.h"
 #include "platform/path.h"
 #include "runtime/error.h"
@@ -18,26 +17,16 @@ namespace err = runtime::err;
 
 namespace {
 
-// The original's number for a failed file-system call.
-long NumberFor(const std::error_code& ec, long notFound) {
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return notFound;
-  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-      ec == std::errc::read_only_file_system || ec == std::errc::device_or_resource_busy ||
-      ec == std::errc::directory_not_empty || ec == std::errc::is_a_directory)
-    return err::kPermissionDenied;
-  if (ec == std::errc::file_exists) return err::kFileAlreadyExists;
-  if (ec == std::errc::no_space_on_device) return 61;  // Disk full
-  return err::kPathFileAccessError;
-}
-
 // The system's reason goes with the number: "Path/File access error" alone
 // does not tell a name too long from a disk gone away.
-[[noreturn]] void RaiseFor(const std::error_code& ec, long notFound) {
-  const long number = NumberFor(ec, notFound);
+[[noreturn]] void RaiseFor(int error, long notFound) {
+  const long number = platform::RuntimeErrorNumber(error, notFound);
   const std::string text = runtime::DefaultDescription(number);
-  const std::string reason = ec.message();
+  const std::string reason = std::generic_category().message(error);
   runtime::Raise(number, runtime::TextEqual(text, reason) ? text : text + ": " + reason);
 }
+
+[[noreturn]] void RaiseFor(const std::error_code& ec, long notFound) { RaiseFor(ec.value(), notFound); }
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -178,12 +167,17 @@ std::vector<std::shared_ptr<File>> Folder::Files() const {
 // ---- TextStream ----
 
 TextStream::TextStream(std::shared_ptr<Seam> seam, std::string path) : seam_(std::move(seam)), path_(std::move(path)) {
-  static std::atomic<unsigned> counter{0};
-  const std::string parent = ParentOf(path_);
-  temp_ =
-      Join(parent, "." + LastComponent(path_) + ".~" + std::to_string(::getpid()) + "." + std::to_string(++counter));
-  out_.open(temp_, std::ios::binary | std::ios::trunc);
-  if (!out_) runtime::Raise(err::kPermissionDenied);
+  try {
+    folder_ = std::make_unique<platform::Folder>(
+        platform::Folder::Open(ParentOf(path_), platform::Folder::Named::FolderOrLink));
+    // The report of an export is read back at once into its message: a
+    // copy, as a saved attachment is (platform/durability.h).
+    platform::WriteOptions options;
+    options.durability = platform::Durability::Copy;
+    file_ = std::make_unique<platform::NewFile>(*folder_, LastComponent(path_), options);
+  } catch (const platform::WriteError& e) {
+    RaiseFor(e.Errno(), err::kPathNotFound);
+  }
   open_ = true;
 }
 
@@ -192,8 +186,7 @@ TextStream::~TextStream() {
   try {
     Close();
   } catch (...) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
+    // The content goes with the stream; nothing is left of it.
   }
 }
 
@@ -204,44 +197,39 @@ void TextStream::Check(std::string_view member, std::string_view argument) {
 
 void TextStream::Write(std::string_view text) {
   Check("TextStream.Write", text);
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out_) runtime::Raise(57);  // Device I/O error
+  try {
+    file_->Write(text);
+  } catch (const platform::WriteError&) {
+    open_ = false;
+    runtime::Raise(57);  // Device I/O error
+  }
 }
 
 void TextStream::WriteLine(std::string_view text) {
   Check("TextStream.WriteLine", text);
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out_.write("\r\n", 2);
-  if (!out_) runtime::Raise(57);
+  try {
+    file_->Write(text);
+    file_->Write("\r\n");
+  } catch (const platform::WriteError&) {
+    open_ = false;
+    runtime::Raise(57);
+  }
 }
 
 void TextStream::Close() {
   if (!open_) return;
   open_ = false;
-  std::error_code ec;
-  try {
-    seam_->Enter("TextStream.Close", path_);
-  } catch (...) {
-    out_.close();
-    fs::remove(temp_, ec);
-    throw;
-  }
-  out_.close();
-  if (out_.fail()) {
-    fs::remove(temp_, ec);
-    runtime::Raise(57);
-  }
+  const std::unique_ptr<platform::NewFile> file = std::move(file_);
+  seam_->Enter("TextStream.Close", path_);
   // The target may have been made or locked meanwhile: resolve again.
   const std::string target = ResolvePath(path_);
-  if (IsLocked(target)) {
-    fs::remove(temp_, ec);
-    runtime::Raise(err::kPermissionDenied);
-  }
-  fs::rename(temp_, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp_, ignored);
-    RaiseFor(ec, err::kPathNotFound);
+  if (IsLocked(target)) runtime::Raise(err::kPermissionDenied);
+  if (ParentOf(target) != folder_->Path().string()) runtime::Raise(err::kPathNotFound);
+  try {
+    file->SetName(LastComponent(target));
+    file->Commit();
+  } catch (const platform::WriteError& e) {
+    RaiseFor(e.Errno(), err::kPathNotFound);
   }
 }
 
@@ -282,7 +270,12 @@ std::shared_ptr<Folder> FileSystemObject::CreateFolder(std::string_view path) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(resolved, ec))) runtime::Raise(err::kFileAlreadyExists);
   if (!IsFolder(ParentOf(resolved))) runtime::Raise(err::kPathNotFound);
-  if (!fs::create_directory(resolved, ec) || ec) RaiseFor(ec, err::kPathNotFound);
+  try {
+    platform::Folder::Open(ParentOf(resolved), platform::Folder::Named::FolderOrLink)
+        .Sub(LastComponent(resolved), true);
+  } catch (const platform::WriteError& e) {
+    RaiseFor(e.Errno(), err::kPathNotFound);
+  }
   return std::make_shared<Folder>(seam_, std::move(resolved));
 }
 

@@ -16,7 +16,6 @@
 //   for (const auto& file : folder->Files()) file->Delete(true);
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +24,11 @@
 #include <vector>
 
 #include "platform/seam_record.h"
+
+namespace platform {
+class Folder;
+class NewFile;
+}  // namespace platform
 
 namespace platform::fso {
 
@@ -95,11 +99,13 @@ class Folder {
   std::string path_;
 };
 
-// A text file being written. The text goes to a temporary file beside the
-// target, which takes the target's place on Close (or when the stream is
-// released unclosed), so a failure never leaves a half-written file.
+// A text file being written. The text goes to new content of the file
+// writer (platform/file_writer.h) in the target's folder, which takes the
+// target's place on Close (or when the stream is released unclosed), so a
+// failure never leaves a half-written file.
 class TextStream {
  public:
+  // `path` is resolved; raises when its folder cannot be written.
   TextStream(std::shared_ptr<Seam> seam, std::string path);
   TextStream(const TextStream&) = delete;
   TextStream& operator=(const TextStream&) = delete;
@@ -114,8 +120,8 @@ class TextStream {
   void Check(std::string_view member, std::string_view argument);
   std::shared_ptr<Seam> seam_;
   std::string path_;
-  std::string temp_;
-  std::ofstream out_;
+  std::unique_ptr<platform::Folder> folder_;
+  std::unique_ptr<platform::NewFile> file_;
   bool open_ = false;
 };
 

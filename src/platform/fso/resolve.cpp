@@ -149,6 +149,11 @@ void FileLock::Release() {
 }
 
 bool IsLocked(std::string_view path) {
+  {
+    // Nothing held (the usual case) needs no look at the disk.
+    std::lock_guard<std::mutex> guard(Locks().mutex);
+    if (Locks().counts.empty()) return false;
+  }
   const std::string resolved = ResolvePath(path);
   std::lock_guard<std::mutex> guard(Locks().mutex);
   return Locks().counts.count(resolved) != 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -10,8 +11,9 @@
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
-#include <QSaveFile>
+#include <filesystem>
 
+#include "platform/file_writer.h"
 #include "platform/qt/pictures.h"
 
 namespace platform::qt {
@@ -147,11 +149,19 @@ std::string SaveSnapshot(QWidget& window, const std::string& file) {
   if (!window.isVisible()) window.adjustSize();
   const QPixmap picture = window.grab();
   if (picture.isNull()) return "the window has no picture";
-  const QFileInfo info(QString::fromStdString(file));
-  if (!QDir().mkpath(info.absolutePath())) return "cannot make the folder " + info.absolutePath().toStdString();
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QBuffer::WriteOnly) || !picture.save(&buffer, "PNG")) return "cannot make a PNG of the window";
   // Whole or not at all: a failed write leaves no half picture behind.
-  QSaveFile out(info.absoluteFilePath());
-  if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) return "cannot write " + file;
+  const std::filesystem::path target(file);
+  try {
+    platform::WriteFile(platform::Folder::Make(target.has_parent_path() ? target.parent_path() : ".",
+                                               platform::Folder::Named::FolderOrLink),
+                        target.filename().string(),
+                        std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  } catch (const platform::WriteError& e) {
+    return e.what();
+  }
   return {};
 }
 

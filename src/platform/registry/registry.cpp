@@ -1,18 +1,12 @@
 #include "platform/registry/registry.h"
 
-#include "platform/atomic_write.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "platform/atomic_write.h"
+#include "platform/file_writer.h"
 #include "platform/registry/hive_file.h"
 #include "runtime/error.h"
 
@@ -35,23 +29,6 @@ std::string_view CutAtNul(std::string_view s) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool Allowed(const auto& handle, long right) { return handle.predefined || (handle.access & right) != 0; }
-
-std::string ErrnoText(int code) { return std::strerror(code); }
-
-// Writes `text` to a new file beside `file` and renames it over `file`, so
-// the old file stays whole until the new one is complete on disk.
-std::string WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-  const std::filesystem::path temp = file.string() + ".tmp";
-  const platform::AtomicWriteResult r = platform::WriteFileAtomically(file, temp, text, platform::NewFileMode::Private);
-  switch (r.failed) {
-    case platform::AtomicWriteResult::Step::None: return {};
-    case platform::AtomicWriteResult::Step::Create: return "cannot create " + temp.string() + ": " + ErrnoText(r.error);
-    case platform::AtomicWriteResult::Step::Write: return "cannot write " + temp.string() + ": " + ErrnoText(r.error);
-    case platform::AtomicWriteResult::Step::Replace:
-      return "cannot replace " + file.string() + ": " + ErrnoText(r.error);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -557,16 +534,15 @@ void Registry::LoadHive(Hive& hive) {
 
 void Registry::Save(Hive& hive) {
   if (!hive.dirty || !directory_ || hive.saveBlocked) return;
-  std::error_code ec;
-  std::filesystem::create_directories(*directory_, ec);
-  if (ec) {
-    Report("lumivane: the changes to " + hive.name + " were not saved: cannot create the folder " +
-           directory_->string() + ": " + ec.message());
-    return;
-  }
-  const std::string problem = WriteAtomically(*directory_ / FileName(hive.root), WriteHiveText(*hive.top, hive.name));
-  if (!problem.empty()) {
-    Report("lumivane: the changes to " + hive.name + " were not saved: " + problem);
+  // The whole hive goes to a new file that takes the old one's place once
+  // it is complete on disk: a crash leaves the old hive or the new one.
+  try {
+    platform::WriteOptions options;
+    options.mode = platform::NewFileMode::Private;
+    platform::WriteFile(platform::Folder::Make(*directory_, platform::Folder::Named::FolderOrLink), FileName(hive.root),
+                        WriteHiveText(*hive.top, hive.name), options);
+  } catch (const platform::WriteError& e) {
+    Report("lumivane: the changes to " + hive.name + " were not saved: " + e.what());
     return;
   }
   hive.dirty = false;

@@ -1,5 +1,7 @@
 #include "attachments/batch_export.h"
 
+#include <exception>
+
 #include "attachments/attachments.h"
 #include "attachments/file_names.h"
 #include "host/store.h"
@@ -76,29 +78,71 @@ std::string ExportRun::TargetName(const std::string& fileName, const std::string
   return fileName;
 }
 
-std::string ExportRun::UniqueTarget(const std::string& folder, const std::string& name, Copy& copy) {
-  const std::string wanted = platform::JoinPath(folder, name);
+std::optional<ExportRun::Place> ExportRun::PlaceFor(const std::string& subject) {
+  if (!rootTried_) {
+    rootTried_ = true;
+    try {
+      root_ = std::make_shared<const platform::Folder>(
+          platform::Folder::Open(platform::fso::ResolvePath(options_.folder), platform::Folder::Named::FolderOrLink));
+    } catch (const platform::WriteError& e) {
+      // Checked a moment ago, gone now: nothing can be exported.
+      Stop(options_.folder, e.what());
+    }
+  }
+  if (!root_) return std::nullopt;
+  // A subject that cleans to nothing (or to "..") names no folder of its
+  // own: its attachments go to the output folder itself.
+  const std::string subfolder = names::FitFolderName(subject);
+  if (options_.naming != ExportOptions::Naming::EmailFolders || !names::StaysInFolder(subfolder))
+    return Place{root_, options_.folder, {}};
+  // Made and opened under the chosen folder, never through a link: what is
+  // renamed or swapped there afterwards changes nothing.
+  std::string name = root_->Find(subfolder);
+  if (name.empty()) name = subfolder;
+  const std::string path = platform::JoinPath(options_.folder, name);
+  try {
+    return Place{std::make_shared<const platform::Folder>(root_->Sub(name, true)), path, name};
+  } catch (const platform::WriteError& e) {
+    if (e.ThroughLink()) {
+      eh_([&] { RefuseLink(path); });
+    } else if (e.MediumRefuses() || root_->Removed()) {
+      Stop(path, e.what());
+    } else {
+      eh_([&] { runtime::Raise(platform::RuntimeErrorNumber(e.Errno()), e.what()); });
+    }
+    return std::nullopt;
+  }
+}
+
+void ExportRun::Stop(const std::string& where, const std::string& reason) {
+  stoppedAt_ = where;
+  stopReason_ = reason;
+}
+
+std::string ExportRun::UniqueTarget(const Place& place, const std::string& name, Copy& copy) {
+  const std::string wanted = platform::JoinPath(place.path, name);
   // The names before the last one handed out for this name are all taken
   // (the run and the folder only ever gain names), so the walk goes on from
   // there: a folder where every message has its "image001.jpg" costs one
   // step each.
   auto last = lastNumbered_.find(wanted);
   std::string candidate = last == lastNumbered_.end() ? name : last->second;
-  auto fs = names::RequireFSO();
   for (int tries = 0; tries < kMaxCandidates; ++tries) {
-    std::string path = platform::JoinPath(folder, candidate);
+    std::string path = platform::JoinPath(place.path, candidate);
     // Names resolve without regard to case: "A.jpg" would replace "a.jpg".
     if (!written_.contains(runtime::LCase(path))) {
-      RefuseLink(path);
       // What the folder holds already may be the only copy of another
       // message's attachment (exported with deletion): it is never replaced.
-      const bool file = fs->FileExists(path);
-      if (!file && !fs->FolderExists(path)) {
+      const std::string there = place.folder->Find(candidate);
+      if (there.empty()) {
         written_.insert(runtime::LCase(path));
         lastNumbered_[wanted] = candidate;
+        copy.name = candidate;
         return path;
       }
-      if (file) copy.occupied.push_back(path);
+      const std::optional<platform::EntryInfo> entry = place.folder->Entry(there);
+      if (entry && entry->kind == platform::EntryKind::Link) RefuseLink(platform::JoinPath(place.path, there));
+      if (entry && entry->kind == platform::EntryKind::File) copy.occupied.push_back(there);
     }
     candidate = names::NextTempFileName(candidate);
   }
@@ -106,13 +150,25 @@ std::string ExportRun::UniqueTarget(const std::string& folder, const std::string
 }
 
 void ExportRun::RefuseLink(const std::string& path) {
-  if (platform::fso::IsSymbolicLink(path))
-    runtime::Raise(runtime::err::kPathFileAccessError, runtime::DefaultDescription(runtime::err::kPathFileAccessError) +
-                                                           ": '" + path +
-                                                           "' is a symbolic link; nothing is written through it");
+  runtime::Raise(runtime::err::kPathFileAccessError, runtime::DefaultDescription(runtime::err::kPathFileAccessError) +
+                                                         ": '" + path +
+                                                         "' is a symbolic link; nothing is written through it");
+}
+
+void ExportRun::Failed(std::exception_ptr failure, const std::string& where) {
+  const runtime::Error e = runtime::ToError(failure);
+  // A sub-folder that went may have gone alone; the chosen folder gone, a
+  // full or read-only medium refuse every attachment still to come.
+  const bool gone = (e.Number() == host::err::kPathNotFound && root_ && root_->Removed()) ||
+                    e.Number() == host::err::kDiskFull || e.Number() == host::err::kWriteProtect;
+  if (gone)
+    Stop(where, e.Description());
+  else
+    eh_([&] { std::rethrow_exception(failure); });
 }
 
 void ExportRun::Export(const std::shared_ptr<host::Item>& item) {
+  if (Stopped()) return;
   long itemClass = 0;
   if (!eh_([&] { itemClass = Ref(item).Class(); })) return;
   if (itemClass != host::olMail && itemClass != host::olPost) return;
@@ -136,24 +192,14 @@ void ExportRun::Export(const std::shared_ptr<host::Item>& item) {
   Message message{item, {}, {}};
   eh_([&] { message.subject = item->Subject(); });
   const std::string subject = names::CleanFileName(message.subject);
-  std::string folder = options_.folder;
-  // A subject that cleans to nothing (or to "..") names no folder of its
-  // own: its attachments go to the output folder itself.
-  const std::string subfolder = names::FitFolderName(subject);
-  if (options_.naming == ExportOptions::Naming::EmailFolders && names::StaysInFolder(subfolder)) {
-    folder = platform::JoinPath(folder, subfolder);
-    if (!eh_([&] {
-          RefuseLink(folder);
-          auto fs = names::RequireFSO();
-          if (!fs->FolderExists(folder)) fs->CreateFolder(folder);
-        })) {
-      return;
-    }
-  }
+  const std::optional<Place> found = PlaceFor(subject);
+  if (!found) return;
+  const Place& place = *found;
 
   bool anySaved = false;
-  for (long i = count; i >= 1; --i) {
+  for (long i = count; i >= 1 && !Stopped(); --i) {
     Copy copy;
+    copy.subfolder = place.subfolder;
     if (!eh_([&] {
           copy.attachment = attachments->Item(i);
           copy.fileName = Ref(copy.attachment).FileName();
@@ -163,8 +209,8 @@ void ExportRun::Export(const std::shared_ptr<host::Item>& item) {
     if (!Passes(names::SplitExtension(copy.fileName).ext)) continue;
     const std::string name = TargetName(copy.fileName, subject);
     if (names::StaysInFolder(name)) {
-      if (!eh_([&] { copy.target = UniqueTarget(folder, name, copy); })) {
-        copy.target = platform::JoinPath(folder, name);
+      if (!eh_([&] { copy.target = UniqueTarget(place, name, copy); })) {
+        copy.target = platform::JoinPath(place.path, name);
         copy.failure = eh_.Err().Description;
         message.copies.push_back(std::move(copy));
         continue;
@@ -172,11 +218,11 @@ void ExportRun::Export(const std::shared_ptr<host::Item>& item) {
     }
     if (copy.target.empty()) {
       // Typed or stored texts can hold a separator; such a name is not written.
-      copy.target = platform::JoinPath(folder, name);
+      copy.target = platform::JoinPath(place.path, name);
       copy.failure = "the name does not name a file inside the folder";
-      eh_([&] { names::RefuseName(name, folder); });
+      eh_([&] { names::RefuseName(name, place.path); });
     } else {
-      Save(copy);
+      Save(place, copy);
     }
     anySaved = anySaved || copy.saved;
     message.copies.push_back(std::move(copy));
@@ -184,9 +230,13 @@ void ExportRun::Export(const std::shared_ptr<host::Item>& item) {
   if (options_.includeReport || (options_.deleteAfterSave && anySaved)) pending_.push_back(std::move(message));
 }
 
-void ExportRun::Save(Copy& copy) {
-  if (!eh_([&] { copy.attachment->SaveAsFile(copy.target); })) {
-    copy.failure = eh_.Err().Description;
+void ExportRun::Save(const Place& place, Copy& copy) {
+  try {
+    copy.attachment->SaveAsFile(*place.folder, copy.name);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    copy.failure = runtime::ToError(failure).Description();
+    Failed(failure, copy.target);
     return;
   }
   copy.saved = true;
@@ -194,25 +244,21 @@ void ExportRun::Save(Copy& copy) {
   // A file passed over that holds these very bytes is this attachment's
   // copy already: it stays, and the new one goes.
   for (const std::string& existing : copy.occupied) {
-    if (!platform::fso::SameContent(existing, copy.target)) continue;
-    if (runtime::ResumeNext()([&] { names::RequireFSO()->DeleteFile(copy.target, true); })) {
+    if (!place.folder->SameContent(existing, copy.name)) continue;
+    if (runtime::ValueOr(
+            [&] {
+              place.folder->Remove(copy.name);
+              return true;
+            },
+            false)) {
       written_.erase(runtime::LCase(copy.target));
-      copy.target = existing;
+      copy.name = existing;
+      copy.target = platform::JoinPath(place.path, existing);
     }
     break;
   }
   // What was written, to know at the end of the run that it is still there.
-  copy.size = runtime::ValueOr([&] { return names::RequireFSO()->GetFile(copy.target)->Size(); }, std::int64_t{-1});
-}
-
-bool ExportRun::Intact(const Copy& copy) {
-  if (!copy.saved || copy.size < 0) return false;
-  return runtime::ValueOr(
-      [&] {
-        auto fs = names::RequireFSO();
-        return fs->FileExists(copy.target) && fs->GetFile(copy.target)->Size() == copy.size;
-      },
-      false);
+  copy.written = place.folder->Entry(copy.name);
 }
 
 void ExportRun::Finish() {
@@ -220,15 +266,35 @@ void ExportRun::Finish() {
   pending_.clear();
 }
 
+// Marks every saved copy of the message that is not as it was written: it
+// changed, or it cannot be looked at (gone, with its folder perhaps).
+void ExportRun::Check(Message& message) {
+  std::map<std::string, std::optional<platform::Folder>> places;
+  for (Copy& copy : message.copies) {
+    if (!copy.saved) continue;
+    const platform::Folder* folder = root_.get();
+    if (folder && !copy.subfolder.empty()) {
+      auto [it, fresh] = places.try_emplace(copy.subfolder);
+      if (fresh) {
+        try {
+          it->second = root_->Sub(copy.subfolder, false);
+        } catch (const platform::WriteError&) {
+        }
+      }
+      folder = it->second ? &*it->second : nullptr;
+    }
+    const std::optional<platform::EntryInfo> now = folder ? folder->Entry(copy.name) : std::nullopt;
+    copy.unchecked = !copy.written || !now;
+    copy.kept = copy.unchecked || *now != *copy.written;
+  }
+}
+
 void ExportRun::Settle(Message& message) {
   bool changed = false;
   if (options_.deleteAfterSave) {
+    Check(message);
     for (Copy& copy : message.copies) {
-      if (!copy.saved) continue;
-      if (!Intact(copy)) {
-        copy.kept = true;
-        continue;
-      }
+      if (!copy.saved || copy.kept) continue;
       if (eh_([&] { copy.attachment->Delete(); })) copy.deleted = changed = true;
     }
   }
@@ -251,8 +317,8 @@ void ExportRun::Settle(Message& message) {
             line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + " and deleted from this message.";
           else if (copy.kept)
             line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) +
-                   (copy.size < 0 ? ", but the copy there could not be checked"
-                                  : ", but the copy there has changed since") +
+                   (copy.unchecked ? ", but the copy there could not be checked"
+                                   : ", but the copy there has changed since") +
                    ", so it was not deleted from this message.";
           else
             line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + ".";

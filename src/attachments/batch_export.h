@@ -9,14 +9,22 @@
 // written, attaches the report and saves the message. So a run that stops
 // half-way has deleted nothing, and an attachment whose save failed is
 // never deleted.
+//
+// The chosen folder is opened once, when the run starts, and every
+// sub-folder is made and opened under it: whatever is renamed or swapped for
+// a link meanwhile, nothing lands outside the folder that was chosen. A
+// failure that means the folder takes nothing more (it is gone, its medium
+// full or read-only) stops the run: the rest are not tried.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "runtime/handlers.h"
 
 namespace host {
@@ -57,17 +65,30 @@ class ExportRun {
   void Finish();
   // The copies written; a 32-bit count, so a large folder never overflows it.
   std::int32_t Exported() const { return exported_; }
+  // The run stopped: the folder takes nothing more. Where, and the reason.
+  bool Stopped() const { return !stoppedAt_.empty(); }
+  const std::string& StoppedAt() const { return stoppedAt_; }
+  const std::string& StopReason() const { return stopReason_; }
 
  private:
+  // The folder the copies of one message go to.
+  struct Place {
+    std::shared_ptr<const platform::Folder> folder;
+    std::string path;       // as the report names it
+    std::string subfolder;  // its name in the chosen folder; "" for the chosen folder itself
+  };
   struct Copy {
     std::shared_ptr<host::Attachment> attachment;
     std::string fileName;
     std::string target;
+    std::string subfolder;  // of its place
+    std::string name;       // in its place
     bool saved = false;
-    std::int64_t size = -1;  // as written
-    std::string failure;     // why it was not saved
+    std::optional<platform::EntryInfo> written;  // the copy as written
+    std::string failure;                         // why it was not saved
     bool deleted = false;
     bool kept = false;                  // saved, but the copy was not intact at the end
+    bool unchecked = false;             // kept, as the copy could not be looked at
     std::vector<std::string> occupied;  // files of the folder passed over for the target
   };
   struct Message {
@@ -78,19 +99,31 @@ class ExportRun {
 
   bool Passes(const std::string& ext) const;
   std::string TargetName(const std::string& fileName, const std::string& subject) const;
+  // Where the copies of a message with this (cleaned) subject go: the chosen
+  // folder, opened on first use, or its sub-folder named after the subject;
+  // nothing when there is no place for them (refused, or the run stopped).
+  std::optional<Place> PlaceFor(const std::string& subject);
+  void Stop(const std::string& where, const std::string& reason);
   // The target itself, or the next free one by the temporary folder's
   // numbering rule when an earlier copy of this run or a file or folder
   // already there has it. Raises when a candidate is a symbolic link.
-  std::string UniqueTarget(const std::string& folder, const std::string& name, Copy& copy);
+  std::string UniqueTarget(const Place& place, const std::string& name, Copy& copy);
   static void RefuseLink(const std::string& path);
-  void Save(Copy& copy);
-  bool Intact(const Copy& copy);
+  void Save(const Place& place, Copy& copy);
+  // Stops the run when `reason`, the failure at `where`, says the folder
+  // takes nothing more; otherwise reports it and the run goes on.
+  void Failed(std::exception_ptr failure, const std::string& where);
+  void Check(Message& message);
   void Settle(Message& message);
   void AttachReport(Message& message);
   std::string ReportFolder();
 
   ExportOptions options_;
   runtime::OnError& eh_;
+  std::shared_ptr<const platform::Folder> root_;
+  bool rootTried_ = false;
+  std::string stoppedAt_;
+  std::string stopReason_;
   std::int32_t exported_ = 0;
   std::set<std::string> written_;                    // the targets of this run, lower case
   std::map<std::string, std::string> lastNumbered_;  // target asked for -> name last given for it

@@ -356,19 +356,26 @@ void frmExport::BatchSaveAttachments(bool allMessages) {
   }
 
   ExportRun run(std::move(options), eh);
-  for (const auto& item : items) run.Export(item);
+  for (const auto& item : items) {
+    run.Export(item);
+    if (run.Stopped()) break;
+  }
   run.Finish();
   restoreCursor();
 
   const std::int32_t count = run.Exported();
+  const std::string exported = count == 1 ? std::string("1") + " attachment was exported."
+                                          : runtime::CStr(static_cast<long>(count)) + " attachments were exported.";
   eh([&] {
-    if (count == 0)
+    // One box for a folder that takes nothing more, not one per attachment left.
+    if (run.Stopped())
+      forms::MsgBox(exported + "  The export stopped at '" + run.StoppedAt() + "': " + run.StopReason() +
+                        "  The attachments not exported stay in their messages.",
+                    forms::vbExclamation, "Save Error");
+    else if (count == 0)
       forms::MsgBox("No attachments met the specified conditions.", forms::vbInformation, "Nothing Exported");
-    else if (count == 1)
-      forms::MsgBox(std::string("1") + " attachment was exported.", forms::vbInformation, "Export Complete");
     else
-      forms::MsgBox(runtime::CStr(static_cast<long>(count)) + " attachments were exported.", forms::vbInformation,
-                    "Export Complete");
+      forms::MsgBox(exported, forms::vbInformation, "Export Complete");
   });
 }
 

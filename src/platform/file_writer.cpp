@@ -328,8 +328,11 @@ NewFile::NewFile(const Folder& folder, std::string name, const WriteOptions& opt
     }
     // Only a file system (or kernel) without nameless files is a reason to
     // fall back; any other failure would fail a named file as well.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-      throw WriteError(WriteError::Step::Create, errno, temp_folder_.Path());
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      // A folder that was removed refuses a nameless file as not permitted.
+      const int error = temp_folder_.Removed() ? ENOENT : errno;
+      throw WriteError(WriteError::Step::Create, error, temp_folder_.Path());
+    }
   }
   for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
     temp_name_ = TempName();

@@ -2,9 +2,13 @@
 // what lands in the folder, what stays in the messages, the report and the
 // options remembered for the next time.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <utility>
 
 #include "attachments/attachments_fixture.h"
 #include "attachments/file_names.h"
@@ -39,6 +43,27 @@ Strings Names(const std::shared_ptr<host::Item>& item) {
 std::string ContentOf(const std::shared_ptr<host::Attachment>& a) {
   const auto bytes = a->Content();
   return {bytes.begin(), bytes.end()};
+}
+
+// An attachment whose bytes, when they are first read for a save, let the
+// world change first: another program at work between two attachments.
+host::AttachmentData Meanwhile(std::string fileName, std::string content, std::function<void()> change) {
+  class Source : public host::ContentSource {
+   public:
+    Source(std::string content, std::function<void()> change)
+        : content_(std::move(content)), change_(std::move(change)) {}
+    runtime::ByteArray Read() const override {
+      if (change_) std::exchange(change_, nullptr)();
+      return runtime::ByteArray(content_.begin(), content_.end());
+    }
+
+   private:
+    std::string content_;
+    mutable std::function<void()> change_;
+  };
+  host::AttachmentData a = Att(std::move(fileName));
+  a.content = std::make_shared<Source>(std::move(content), std::move(change));
+  return a;
 }
 
 class ExportTest : public AttachmentsTest {
@@ -557,6 +582,119 @@ TEST_F(ExportRegressions, LinksInsideTheTargetAreNeverFollowed) {
   }
   EXPECT_EQ(Tree(outside), Strings{"photo.jpg"});
   EXPECT_EQ(Read(victim), "keep me");
+}
+
+// A folder that takes nothing more (gone, full, read-only) stops the run
+// with one box that says how many went and why the rest did not; what was
+// not exported stays in its message, and so does what was exported into a
+// folder that went.
+TEST_F(ExportTest, AFolderThatTakesNothingMoreStopsTheRunOnce) {
+  const std::string rest = "  The attachments not exported stay in their messages.";
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;  // before the second message's last attachment is saved
+    long number;                      // or the mail client refuses it so
+    std::string reason;
+  } rows[] = {
+      {"the folder removed", [&] { std::filesystem::remove_all(target); }, 0,
+       std::string(host::text::kSavePathNotFound)},
+      {"a read-only medium", nullptr, host::err::kWriteProtect,
+       std::string(host::text::kSaveNoPermission) + " Read-only file system."},
+      {"a full disk", nullptr, host::err::kDiskFull, "Cannot save the attachment. No space left on device."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::create_directories(target);
+    auto first = Message({Att("a.jpg", "A")}, "First");
+    auto second = Message({Att("b.jpg", "B"), Meanwhile("c.jpg", "C", row.meanwhile)}, "Second");
+    auto third = Message({Att("d.jpg", "D")}, "Third");
+    if (row.number != 0)
+      for (const auto& item : {second, third})
+        for (const auto& a : item->AttachmentList()) a->Faults().FailAlways("SaveAsFile", row.number, row.reason);
+    explorer->Select({first, second, third});
+    boxes->ClearLog();
+    boxes->Queue(forms::vbYes);
+    Run([&](frmExport& f) {
+      if (!f.chkIncludeReport->Value()) user::Click(*f.chkIncludeReport);
+      if (!f.chkDelete->Value()) user::Click(*f.chkDelete);
+    });
+    EXPECT_EQ(
+        BoxesSeen(),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Delete Attachments?", "Are you sure you want to permanently delete the attachments from these messages?"},
+            {"Save Error",
+             "1 attachment was exported.  The export stopped at '" + target + "/c.jpg': " + row.reason + rest}}));
+    EXPECT_EQ(boxes->Log().back().style, forms::vbExclamation);
+    const std::string report = "Attachment Export Report (December 8, 2026).txt";
+    // The copy of a.jpg went with its folder: a.jpg stays.
+    EXPECT_EQ(Names(first), row.number == 0 ? (Strings{"a.jpg", report}) : Strings{report});
+    EXPECT_EQ(Names(second), (Strings{"b.jpg", "c.jpg", report}));
+    EXPECT_EQ(Names(third), Strings{"d.jpg"});
+    std::filesystem::remove_all(target);
+  }
+}
+
+// The export's own pass at the end deletes an attachment only when its copy
+// is there as it was written: not one another program changed (even to the
+// same size) or took away meanwhile.
+TEST_F(ExportTest, DeletionKeepsAnAttachmentWhoseCopyChangedOrVanished) {
+  auto first = Message({Att("a.jpg", "A"), Att("b.jpg", "B"), Att("e.jpg", "E")}, "First");
+  auto second = Message({Meanwhile("c.jpg", "C",
+                                   [&] {
+                                     std::ofstream(target + "/a.jpg", std::ios::binary) << "Z";
+                                     std::filesystem::remove(target + "/b.jpg");
+                                   })},
+                        "Second");
+  explorer->Select({first, second});
+  boxes->Queue(forms::vbYes);
+  Run([&](frmExport& f) {
+    user::Click(*f.chkIncludeReport);
+    user::Click(*f.chkDelete);
+  });
+  const std::string report = "Attachment Export Report (December 8, 2026).txt";
+  EXPECT_EQ(Names(first), (Strings{"a.jpg", "b.jpg", report}));
+  EXPECT_EQ(Names(second), Strings{report});
+  const std::string header = "Attachment Export Report for message 'First' (exported on December 8, 2026)";
+  EXPECT_EQ(ContentOf(first->AttachmentList()[2]),
+            header + "\r\n" + std::string(header.size(), '-') + "\r\n\r\n" +  //
+                "\"e.jpg\" was saved to \"" + target + "/e.jpg\" and deleted from this message.\r\n\r\n" +
+                "\"b.jpg\" was saved to \"" + target +
+                "/b.jpg\", but the copy there could not be checked, so it was not deleted from this message.\r\n\r\n" +
+                "\"a.jpg\" was saved to \"" + target +
+                "/a.jpg\", but the copy there has changed since, so it was not deleted from this message.\r\n\r\n");
+}
+
+// The chosen folder and the sub-folders made in it are opened once: one
+// swapped for a link while the export runs (another program renames it and
+// puts a link in its place) takes nothing outside.
+TEST_F(ExportRegressions, AFolderSwappedForALinkMidExportTakesNothingOutside) {
+  const std::string outside = tmp.MakeDir("outside");
+  struct Row {
+    const char* name;
+    std::string swapped;  // the folder swapped after the first attachment is saved
+    std::string written;  // where the copies are then
+  } rows[] = {
+      {"the sub-folder", target + "/Trip", target + "/Trip.moved"},
+      {"the chosen folder", target, target + ".moved/Trip"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::create_directories(target);
+    const auto swap = [&] {
+      std::filesystem::rename(row.swapped, row.swapped + ".moved");
+      std::filesystem::create_directory_symlink(outside, row.swapped);
+    };
+    auto trip = Message({Meanwhile("a.jpg", "A", swap), Att("b.jpg", "B")}, "Trip");
+    explorer->Select({trip});
+    boxes->ClearLog();
+    Run([&](frmExport& f) { user::Click(*f.optEmailFolders); });
+    EXPECT_EQ(Tree(outside), Strings{});
+    EXPECT_EQ(Tree(row.written), (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Titles(), Strings{"Export Complete"});
+    std::filesystem::remove(row.swapped);
+    std::filesystem::remove_all(row.swapped + ".moved");
+    std::filesystem::remove_all(target);
+  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-ProfileLock::ProfileLock(const fs::path& folder) {
+ProfileLock::ProfileLock(const fs::path& folder, const std::string& what) {
   const fs::path file = folder / "lumivane-host.lock";
   // Close-on-exec: a program started from here must not keep the lock.
   fd_.Reset(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
@@ -100,7 +100,7 @@ ProfileLock::ProfileLock(const fs::path& folder) {
       runtime::Raise(runtime::err::kPathFileAccessError,
                      "Cannot lock the profile '" + folder.string() + "': " + std::strerror(error));
     runtime::Raise(runtime::err::kPermissionDenied,
-                   "The profile '" + folder.string() + "' is in use by " +
+                   "The " + what + " '" + folder.string() + "' is in use by " +
                        (pid.empty() ? std::string("another process") : "process " + pid) +
                        " (another lumivane-host); end that one or use another profile (--profile DIR)");
   }
@@ -129,6 +129,15 @@ Profile SetUpProfile(const Options& options, const shell::Environment& environme
   const fs::path lockFolder = root ? *root : p.registry;
   MakeFolder(lockFolder);
   p.lock = std::make_shared<const ProfileLock>(lockFolder);
+  // Hives of one's own do not make the data folder one's own: the temporary
+  // picture folder in it would be listed and emptied under the other program.
+  if (!root) {
+    const fs::path dataFolder = fs::path(*xdg.localAppData) / "lumivane";
+    MakeFolder(dataFolder);
+    std::error_code ec;
+    if (!fs::equivalent(dataFolder, lockFolder, ec))
+      p.dataLock = std::make_shared<const ProfileLock>(dataFolder, "data folder");
+  }
 
   shell::Reset();
   auto& folders = shell::Current().folders;

@@ -11,7 +11,9 @@
 // Without one, the user's own folders serve: the hives under
 // $LUMIVANE_HOME or $XDG_CONFIG_HOME/lumivane, the XDG user and data
 // directories, and the sample-mail copy under $XDG_DATA_HOME/lumivane; the
-// lock file then lies beside the hives.
+// lock file then lies beside the hives, and a second one in
+// $XDG_DATA_HOME/lumivane: programs with hives of their own ($LUMIVANE_HOME)
+// still share the data folder, the temporary picture folder with it.
 
 #include <filesystem>
 #include <memory>
@@ -37,8 +39,8 @@ struct WatchedFolder {
 class ProfileLock {
  public:
   // Raises runtime::Error naming the holder's process id when another
-  // program holds the profile in `folder`.
-  explicit ProfileLock(const std::filesystem::path& folder);
+  // program holds the profile in `folder`; `what` names the folder in it.
+  explicit ProfileLock(const std::filesystem::path& folder, const std::string& what = "profile");
 
  private:
   platform::UniqueFd fd_;
@@ -46,6 +48,7 @@ class ProfileLock {
 
 struct Profile {
   std::shared_ptr<const ProfileLock> lock;
+  std::shared_ptr<const ProfileLock> dataLock;  // without a profile folder: the data folder's
   std::filesystem::path registry;
   std::filesystem::path store;
   // Folders whose new files the transcript reports.

@@ -1,5 +1,7 @@
 // Two programs on one profile: the second is turned away before it touches
-// anything; programs on different profiles run side by side.
+// anything; programs on different profiles run side by side. Hives of one's
+// own ($LUMIVANE_HOME) are no profile of one's own: the data folder, which
+// holds the temporary picture folder, is shared and locked too.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -7,6 +9,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
 
 #include "host/mail/mail_support.h"
 
@@ -45,6 +51,35 @@ Ran RunHost(std::vector<std::string> args, const fs::path& log) {
   return ran;
 }
 
+// Holds the lock in `folder` as a running program does: its lock and its
+// process id. Answers the descriptor (closing it ends the hold).
+int Hold(const fs::path& folder) {
+  fs::create_directories(folder);
+  const int fd = ::open((folder / "lumivane-host.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(::write(fd, "4242\n", 5), 5);
+  return fd;
+}
+
+// Sets the variables for the programs started while it lives.
+class Environment {
+ public:
+  Environment(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(e.path().lexically_relative(folder));
@@ -58,11 +93,7 @@ TEST(ProfileLock, ASecondProgramOnOneProfileIsTurnedAwayTouchingNothing) {
   const fs::path store = scratch.root() / "store";
   MakeMaildir(store / "Inbox");
   fs::create_directories(held);
-  // Held as a running program holds it: its lock and its process id.
-  const int fd = ::open((held / "lumivane-host.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  ASSERT_EQ(::write(fd, "4242\n", 5), 5);
+  const int fd = Hold(held);
 
   // Without --store the sample mail would be copied into the profile.
   const Ran turned = RunHost({"--profile", held.string()}, scratch.root() / "turned.log");
@@ -82,6 +113,38 @@ TEST(ProfileLock, ASecondProgramOnOneProfileIsTurnedAwayTouchingNothing) {
   const Ran after = RunHost({"--profile", held.string(), "--store", store.string()}, scratch.root() / "after.log");
   EXPECT_EQ(after.status, 0) << after.out;
   EXPECT_TRUE(fs::is_directory(held / "registry"));
+}
+
+TEST(ProfileLock, ProgramsWithHivesOfTheirOwnDoNotShareTheTemporaryPictureFolder) {
+  Scratch scratch;
+  const fs::path store = scratch.root() / "store";
+  MakeMaildir(store / "Inbox");
+  const fs::path data = scratch.root() / "data";
+  const Environment common{{"HOME", (scratch.root() / "home").string()},
+                           {"XDG_CONFIG_HOME", (scratch.root() / "config").string()},
+                           {"XDG_DATA_HOME", data.string()},
+                           {"LUMIVANE_HOME", (scratch.root() / "first").string()}};
+  // The first program, on hives of its own, holds the data folder.
+  const int fd = Hold(data / "lumivane");
+
+  {
+    const Environment second{{"LUMIVANE_HOME", (scratch.root() / "second").string()}};
+    const Ran turned = RunHost({"--store", store.string()}, scratch.root() / "turned.log");
+    EXPECT_EQ(turned.status, 3) << turned.out;
+    EXPECT_NE(turned.out.find("lumivane-host: The data folder '" + (data / "lumivane").string() +
+                              "' is in use by process 4242"),
+              std::string::npos)
+        << turned.out;
+    EXPECT_FALSE(fs::exists(data / "Quenstor"));  // no temporary picture folder, nothing emptied
+  }
+  {
+    // With a data folder of its own, it runs beside the first.
+    const Environment second{{"LUMIVANE_HOME", (scratch.root() / "second").string()},
+                             {"XDG_DATA_HOME", (scratch.root() / "other-data").string()}};
+    const Ran beside = RunHost({"--store", store.string()}, scratch.root() / "beside.log");
+    EXPECT_EQ(beside.status, 0) << beside.out;
+  }
+  ::close(fd);
 }
 
 }  // namespace

@@ -553,16 +553,22 @@ TEST_F(ExportRegressions, LinksInsideTheTargetAreNeverFollowed) {
   const std::string victim = tmp.Write("outside/photo.jpg", "keep me");
   std::filesystem::create_directory_symlink(outside, target + "/Trip");
   std::filesystem::create_symlink(victim, target + "/photo.jpg");
+  // Where an older writer put its temporary files: names anyone could guess.
+  for (int n = 1; n <= 64; ++n)
+    std::filesystem::create_symlink(
+        victim, target + "/.~lumivane." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp");
   auto trip = Message({Att("a.jpg", "A")}, "Trip");
   auto flat = Message({Att("photo.jpg", "B")}, "Flat");
+  auto beside = Message({Att("new.jpg", "N")}, "Beside");
   struct Row {
     const char* name;
     std::shared_ptr<host::Item> item;
     forms::FormControl<forms::msforms::OptionButton> frmExport::*option;
-    std::string link;
+    std::string link;  // refused; "" when the attachment is exported beside the links
   } rows[] = {
       {"a sub-folder", trip, &frmExport::optEmailFolders, target + "/Trip"},
       {"a file", flat, &frmExport::optOutputFolder, target + "/photo.jpg"},
+      {"temporary names", beside, &frmExport::optOutputFolder, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -573,6 +579,12 @@ TEST_F(ExportRegressions, LinksInsideTheTargetAreNeverFollowed) {
       user::Click(*(f.*row.option));
       if (!f.chkDelete->Value()) user::Click(*f.chkDelete);
     });
+    if (row.link.empty()) {
+      EXPECT_EQ(Titles(), (Strings{"Delete Attachments?", "Export Complete"}));
+      EXPECT_EQ(Read(target + "/new.jpg"), "N");
+      EXPECT_EQ(Names(row.item), Strings{});
+      continue;
+    }
     ASSERT_EQ(boxes->Log().size(), 3u);
     EXPECT_EQ(boxes->Log()[1].prompt, "Error 75 (Path/File access error: '" + row.link +
                                           "' is a symbolic link; nothing is written through it) in procedure "

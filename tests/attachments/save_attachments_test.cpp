@@ -1,6 +1,8 @@
 // Saving attachments with the name-conflict dialog, driven as a person
 // would answer it.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -316,6 +318,26 @@ TEST_F(SaveTest, OtherFailuresAreReportedWithTheStepAndTheRunGoesOn) {
             "Error 13 (Type mismatch) in procedure SaveAttachments of Module modPictureAttachments (Line Number 30; "
             "Destination path: '" +
                 target + "')");
+}
+
+// Another program may have put links into the folder: where an older
+// writer put its temporary files (names anyone could guess), and where a
+// file goes. None is written through: the victim stays as it was, and an
+// overwritten name holds the attachment itself, not a link.
+TEST_F(SaveTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+  const std::string victim = tmp.Write("outside/victim.jpg", "keep me");
+  for (int n = 1; n <= 64; ++n)
+    std::filesystem::create_symlink(
+        victim, target + "/.~lumivane." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp");
+  std::filesystem::create_symlink(victim, target + "/photo.jpg");
+  Once(Press(&Dialog::cmdYes));  // photo.jpg is there: overwrite it
+  Result r = Save(Message({Att("beach.jpg", "B"), Att("photo.jpg", "P")}));
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(Read(victim), "keep me");
+  EXPECT_EQ(File("beach.jpg"), "B");
+  EXPECT_FALSE(std::filesystem::is_symlink(target + "/photo.jpg"));
+  EXPECT_EQ(File("photo.jpg"), "P");
+  EXPECT_EQ(Listing(tmp.path() + "/outside"), Strings{"victim.jpg"});
 }
 
 TEST_F(SaveTest, AFolderThatIsNotThereIsRefused) {

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "host/addin.h"
+#include "platform/fso/resolve.h"
 #include "support/raised.h"
 
 namespace {
@@ -188,6 +190,8 @@ TEST(Attachments, SaveAsFileFailures) {
   auto beach = w.mail->Attachments()->Item(1);
   { std::ofstream(dir.path / "locked.jpg") << "keep"; }
   fs::permissions(dir.path / "locked.jpg", fs::perms::owner_read, fs::perm_options::replace);
+  { std::ofstream(dir.path / "shown.jpg") << "keep"; }
+  std::optional<platform::fso::FileLock> viewer;
 
   struct Row {
     const char* name;
@@ -201,6 +205,11 @@ TEST(Attachments, SaveAsFileFailures) {
        dir.path / "none" / "beach.jpg",
        {err::kPathNotFound, std::string(text::kSavePathNotFound)}},
       {"read-only file", [] {}, dir.path / "locked.jpg", {err::kAccessDenied, std::string(text::kSaveNoPermission)}},
+      // A viewer showing the file holds it: it is not replaced under it.
+      {"a file a viewer holds",
+       [&] { viewer.emplace((dir.path / "shown.jpg").string()); },
+       dir.path / "shown.jpg",
+       {err::kAccessDenied, std::string(text::kSaveNoPermission)}},
       // The system's reason reaches the add-in's error box.
       {"a folder of that name",
        [&] { fs::create_directories(dir.path / "sub.jpg"); },
@@ -227,6 +236,7 @@ TEST(Attachments, SaveAsFileFailures) {
   EXPECT_FALSE(fs::exists(dir.path / "fine.jpg"));
   fs::permissions(dir.path / "locked.jpg", fs::perms::owner_all, fs::perm_options::replace);
   EXPECT_EQ(ReadText(dir.path / "locked.jpg"), "keep");
+  EXPECT_EQ(ReadText(dir.path / "shown.jpg"), "keep");
   EXPECT_TRUE(beach->SavedTo().empty());
 }
 

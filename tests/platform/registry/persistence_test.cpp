@@ -175,6 +175,25 @@ TEST_F(PersistenceTest, BrokenFileIsSetAsideAndTheRootStartsEmpty) {
   EXPECT_EQ(ReadFile(hkcu.string() + ".broken-2"), "not a hive");
 }
 
+// Another program may put a link where the hive's new text goes, or where
+// the hive is: nothing is written through either, the hive is saved whole
+// as a file of its own.
+TEST_F(PersistenceTest, LinksPlantedInTheFolderAreNeverWrittenThrough) {
+  const fs::path victim = tmp.Write("outside/victim", "REGEDIT4\n\n");
+  for (const char* planted : {"HKEY_CURRENT_USER.reg.tmp", "HKEY_CURRENT_USER.reg"}) {
+    SCOPED_TRACE(planted);
+    const fs::path folder = tmp.MakeDir(std::string("registry-") + planted);
+    fs::create_symlink(victim, folder / planted);
+    auto reg = Load(folder);
+    ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "Name", "v1"), 0);
+    reg->Flush();
+    EXPECT_EQ(ReadFile(victim), "REGEDIT4\n\n");
+    EXPECT_FALSE(fs::is_symlink(folder / "HKEY_CURRENT_USER.reg"));
+    EXPECT_NE(ReadFile(folder / "HKEY_CURRENT_USER.reg").find("\"Name\"=\"v1\""), std::string::npos);
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PersistenceTest, UnsavableFolderIsReportedNotFatal) {
   tmp.Write("blocker", "a file where the folder should be");
   auto reg = Load(dir / "blocker" / "lumivane");

@@ -75,11 +75,13 @@ std::string ResolvePath(std::string_view path) {
   // about to be written): then one or two lookups do instead of one for
   // every component. `known` is how much of `path` exists as written.
   std::size_t known = 0;
+  bool lastMissing = false;  // as written, under a folder that exists as written
   if (Exists(fs::path(path))) {
     known = path.size();
   } else if (const std::size_t slash = path.rfind(kSep);
              slash != std::string_view::npos && slash > 0 && Exists(fs::path(path.substr(0, slash)))) {
     known = slash;
+    lastMissing = true;
   }
   bool resolving = true;
   while (pos <= path.size()) {
@@ -91,7 +93,9 @@ std::string ResolvePath(std::string_view path) {
     std::string name(part);
     if (resolving && next > known && part != "." && part != "..") {
       const std::string folder = out.empty() ? std::string(".") : out;
-      if (!Exists(fs::path(folder) / name)) {
+      // The last name was looked for as written already.
+      const bool missing = (lastMissing && next == path.size()) || !Exists(fs::path(folder) / name);
+      if (missing) {
         std::optional<std::string> indexed = IndexedCaseBlindMatch(folder, name);
         std::string onDisk = indexed ? std::move(*indexed) : FindCaseBlind(folder, name);
         if (onDisk.empty()) {

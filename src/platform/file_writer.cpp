@@ -237,7 +237,16 @@ Folder Folder::NewSub(std::string_view name, mode_t mode) const {
 void Folder::Rename(std::string_view from, std::string_view to) const {
   const fs::path where = Below(path_, to);
   if (!PlainName(from) || !PlainName(to)) throw WriteError(WriteError::Step::Place, EINVAL, where);
-  if (::renameat2(fd_.Get(), std::string(from).c_str(), fd_.Get(), std::string(to).c_str(), RENAME_NOREPLACE) != 0)
+  const std::string a(from), b(to);
+  if (::renameat2(fd_.Get(), a.c_str(), fd_.Get(), b.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) throw WriteError(WriteError::Step::Place, errno, where);
+  // A file system that cannot rename without replacing: a file is linked
+  // and unlinked; a folder is renamed, which replaces only an empty one.
+  if (::linkat(fd_.Get(), a.c_str(), fd_.Get(), b.c_str(), 0) == 0) {
+    ::unlinkat(fd_.Get(), a.c_str(), 0);
+    return;
+  }
+  if (errno != EPERM || ::renameat(fd_.Get(), a.c_str(), fd_.Get(), b.c_str()) != 0)
     throw WriteError(WriteError::Step::Place, errno, where);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -502,22 +503,33 @@ void Registry::LoadHive(Hive& hive) {
 
   const std::string where =
       error->line > 0 ? "line " + std::to_string(error->line) + ": " + error->message : error->message;
-  std::filesystem::path aside;
-  for (int n = 1; n < 10000; ++n) {
-    aside = file.string() + ".broken-" + std::to_string(n);
-    if (!std::filesystem::exists(aside, ec) && !ec) break;
-  }
   // A file cut short keeps everything before the cut; other damage leaves
-  // the root empty. Either way the file itself is kept aside.
+  // the root empty. Either way the file itself is kept aside, under the
+  // first name of its kind that nothing has: nothing is renamed over.
   if (error->cut) {
     hive.top->MarkDeleted();
     hive.top = std::move(parsed);
     hive.dirty = true;
   }
-  std::filesystem::rename(file, aside, ec);
-  if (ec) {
+  std::filesystem::path aside;
+  std::string refused = "no free name";
+  try {
+    const platform::Folder folder = platform::Folder::Open(*directory_, platform::Folder::Named::FolderOrLink);
+    for (int n = 1; n < 10000 && aside.empty(); ++n) {
+      const std::string name = FileName(hive.root) + ".broken-" + std::to_string(n);
+      try {
+        folder.Rename(FileName(hive.root), name);
+        aside = *directory_ / name;
+      } catch (const platform::WriteError& e) {
+        if (e.Errno() != EEXIST) throw;
+      }
+    }
+  } catch (const platform::WriteError& e) {
+    refused = std::strerror(e.Errno());
+  }
+  if (aside.empty()) {
     Report("lumivane: the registry file " + file.string() + " cannot be read (" + where +
-           ") and could not be renamed aside (" + ec.message() + "). " + hive.name +
+           ") and could not be renamed aside (" + refused + "). " + hive.name +
            " starts empty and nothing will be saved over the file until it is repaired or removed.");
     hive.saveBlocked = true;
     return;

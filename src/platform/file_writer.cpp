@@ -162,12 +162,6 @@ bool ForEachEntry(int folder_fd, Each each) {
   return complete;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------- Folder
-
-namespace {
-
 int OpenFlags(Folder::Named named) {
   return O_RDONLY | O_DIRECTORY | O_CLOEXEC | (named == Folder::Named::Folder ? O_NOFOLLOW : 0);
 }
@@ -181,7 +175,15 @@ int OpenFailure(int dir, const char* name) {
   return error;
 }
 
+// Names that a missing level can be made under.
+bool MakeableName(const fs::path& path) {
+  const fs::path name = path.filename();
+  return !name.empty() && name != "." && name != "..";
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- Folder
 
 Folder Folder::Open(const fs::path& path, Named named) {
   const fs::path at = WithoutTrailingSeparators(path);
@@ -189,14 +191,6 @@ Folder Folder::Open(const fs::path& path, Named named) {
   if (!fd) throw WriteError(WriteError::Step::OpenFolder, OpenFailure(AT_FDCWD, at.c_str()), at);
   return Folder(std::move(fd), at);
 }
-
-// Names that a missing level can be made under.
-namespace {
-bool MakeableName(const fs::path& path) {
-  const fs::path name = path.filename();
-  return !name.empty() && name != "." && name != "..";
-}
-}  // namespace
 
 Folder Folder::Make(const fs::path& path, Named named) {
   const fs::path at = WithoutTrailingSeparators(path);
@@ -288,8 +282,8 @@ bool Folder::SameContent(std::string_view a, std::string_view b) const {
   };
   const UniqueFd x = open(a);
   const UniqueFd y = open(b);
-  struct stat sx {
-  }, sy{};
+  struct stat sx {};
+  struct stat sy {};
   if (!x || !y || ::fstat(x.Get(), &sx) != 0 || ::fstat(y.Get(), &sy) != 0) return false;
   if (!S_ISREG(sx.st_mode) || !S_ISREG(sy.st_mode) || sx.st_size != sy.st_size) return false;
   std::array<char, 64 * 1024> bx{};

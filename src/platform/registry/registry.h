@@ -172,7 +172,9 @@ class Registry {
   // is renamed to "<file>.broken-<n>" and the root keeps every line of it
   // that could be read; a file larger than kMaxHiveFileBytes is renamed so
   // without being read, and its root starts empty. The message goes to
-  // `diagnostics`.
+  // `diagnostics`. The files are read here only: an edit made by hand while
+  // the registry runs is seen at the next start, and lasts unless a change
+  // to its root is saved before then.
   void AttachDirectory(const std::filesystem::path& directory);
   // Changes wait in memory until Flush or the end of the outermost Batch,
   // as a registry flushes lazily: a batch of changes costs one write of each

@@ -131,6 +131,59 @@ TEST_F(PersistenceTest, SavedWhenTheChangingHandleCloses) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A batch of changes (the host's start, a whole write-back of the settings)
+// is one write of each root it changed, and none of a root that came out as
+// its file holds it.
+TEST_F(PersistenceTest, ABatchOfChangesIsOneWriteOfEachRootItChanged) {
+  auto reg = Load();
+  SetCurrent(reg);
+  const auto writes = [&] {
+    return std::vector<long>{reg->HiveWrites(HKEY_CLASSES_ROOT), reg->HiveWrites(HKEY_CURRENT_USER),
+                             reg->HiveWrites(HKEY_LOCAL_MACHINE)};
+  };
+  {
+    Batch outer;
+    {
+      Batch inner;
+      for (const char* name : {"A", "B", "C"}) ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, name, name), 0);
+      HKEY h = 0;
+      ASSERT_EQ(reg->CreateKey(HKEY_CURRENT_USER, "Software\\Q", "", 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+      ASSERT_EQ(SetSz(*reg, h, "Name", "v1"), 0);
+      ASSERT_EQ(reg->CloseKey(h), 0);
+      ASSERT_EQ(SetSz(*reg, HKEY_LOCAL_MACHINE, "M", "m"), 0);
+    }
+    EXPECT_FALSE(fs::exists(hkcu));  // the outer batch is still open
+  }
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+  EXPECT_NE(ReadFile(hkcu).find("\"Name\"=\"v1\""), std::string::npos);
+
+  // A key deleted and made again as it was: nothing to write.
+  {
+    Batch again;
+    ASSERT_EQ(reg->DeleteKey(HKEY_CURRENT_USER, "Software\\Q"), 0);
+    HKEY h = 0;
+    ASSERT_EQ(reg->CreateKey(HKEY_CURRENT_USER, "Software\\Q", "", 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+    ASSERT_EQ(SetSz(*reg, h, "Name", "v1"), 0);
+    ASSERT_EQ(reg->CloseKey(h), 0);
+  }
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+
+  // Saves that wait for a flush, as the program runs its registry; what is
+  // not flushed yet is saved when the registry ends.
+  reg->SaveOnlyAtFlush();
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "A", "changed"), 0);
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "B", "changed"), 0);
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+  reg->Flush();
+  reg->Flush();
+  EXPECT_EQ(writes(), (std::vector<long>{0, 2, 1}));
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "C", "at the end"), 0);
+  SetCurrent(nullptr);
+  reg.reset();
+  EXPECT_NE(ReadFile(hkcu).find("\"C\"=\"at the end\""), std::string::npos);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PersistenceTest, HandEditedFileIsRead) {
   tmp.Write("HKEY_CURRENT_USER.reg",
             "\xEF\xBB\xBFREGEDIT4\r\n"

@@ -164,7 +164,10 @@ Profile SetUpProfile(const Options& options, const shell::Environment& environme
     p.watched.push_back({fs::path(*xdg.localAppData) / "Quenstor", true});
   }
   MakeFolder(p.registry);
-  platform::registry::UseDirectory(p.registry);
+  // The hives stay in memory and are written at the end of each batch of
+  // changes (a command, the start and the stop of the client), as a
+  // registry flushes lazily, not once per value.
+  platform::registry::UseDirectory(p.registry)->SaveOnlyAtFlush();
 
   if (options.store) {
     p.store = fs::absolute(*options.store);

@@ -115,6 +115,9 @@ void Session::Lines(const std::vector<std::string>& lines) {
 }
 
 void Session::AfterCommand() {
+  // What the command changed in the registry, and what settles after it,
+  // reaches the disk when this ends: one write of each root it changed.
+  reg::Batch batch;
   ui_->ReportShownForms();
   if (setup_.screen) {
     setup_.screen->Settle();

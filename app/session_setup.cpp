@@ -78,15 +78,20 @@ Session::Session(std::ostream& out, SessionSetup setup) : state_(out), setup_(st
       state_.transcript.Line(message);
     };
   }
-  if (setup_.publishDesktop) {
-    const auto lookup = [this](std::string_view name) { return setup_.environment.Get(name); };
-    const auto published = host::desktop::PublishToRegistry(
-        host::desktop::ReadDesktopEntries(host::desktop::DataDirectories(lookup)), host::desktop::SearchPath(lookup));
-    state_.transcript.Line("desktop: " + std::to_string(published.viewers.size()) + " picture viewer(s), " +
-                           std::to_string(published.browsers.size()) + " web browser(s) registered");
-  }
   std::string why;
-  addInRegistered_ = RegisterAddIn(why);
+  {
+    // The keys of the desktop's programs and the add-in's registration: one
+    // write of each root they change.
+    reg::Batch setUp;
+    if (setup_.publishDesktop) {
+      const auto lookup = [this](std::string_view name) { return setup_.environment.Get(name); };
+      const auto published = host::desktop::PublishToRegistry(
+          host::desktop::ReadDesktopEntries(host::desktop::DataDirectories(lookup)), host::desktop::SearchPath(lookup));
+      state_.transcript.Line("desktop: " + std::to_string(published.viewers.size()) + " picture viewer(s), " +
+                             std::to_string(published.browsers.size()) + " web browser(s) registered");
+    }
+    addInRegistered_ = RegisterAddIn(why);
+  }
   state_.transcript.Line(addInRegistered_ ? std::string("add-in registered: ") + kAddInProgId
                                           : "add-in not registered: " + why);
   OpenStore();

@@ -9,7 +9,10 @@
 //      resident memory of the process;
 //  (b) the preview opened and closed N times (1,000 by default) on the
 //      first message of the sample mail: resident memory after 10 and after
-//      N, and what each open kept on average.
+//      N, and what each open kept on average;
+//  (c) a registry file at the size limit (one key of many small values, the
+//      shape that takes the most memory per byte) and one of 100 MB: the
+//      time to read each and the memory that took.
 // The files are made by this program and kept in the work folder.
 #include <unistd.h>
 
@@ -32,6 +35,8 @@
 #include "bench/synthetic.h"
 #include "platform/gdiplus/file_pictures.h"
 #include "platform/qt/pictures.h"
+#include "platform/registry/hive_file.h"
+#include "platform/registry/registry.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -184,6 +189,36 @@ int ReopenCase(const fs::path& profile, int opens) {
   return 0;
 }
 
+// Reads the hives of `folder`; a file refused is renamed aside, and put back
+// by the parent for the next run.
+int HiveCase(const fs::path& folder) {
+  const double before = StatusMb("VmRSS");
+  const auto t = Clock::now();
+  platform::registry::Registry registry;
+  registry.diagnostics = nullptr;
+  registry.AttachDirectory(folder);
+  std::printf("read %.0f\ngrown %.1f\nrefused %zu\n", Ms(t), StatusMb("VmHWM") - before, registry.Reports().size());
+  return 0;
+}
+
+// A hive of one key whose values ("Value123"=dword:00000001) fill `bytes`.
+fs::path HiveOf(const fs::path& work, const std::string& name, std::size_t bytes) {
+  const fs::path folder = work / name;
+  const fs::path file = folder / "HKEY_CURRENT_USER.reg";
+  if (fs::exists(file.string() + ".broken-1")) fs::rename(file.string() + ".broken-1", file);
+  if (fs::exists(file)) return folder;
+  fs::create_directories(folder);
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Many]\n";
+  for (int i = 0;; ++i) {
+    const std::string line = "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+    if (text.size() + line.size() + 1 > bytes) break;
+    text += line;
+  }
+  text += "\n";
+  std::ofstream(file, std::ios::binary) << text;
+  return folder;
+}
+
 // Runs this program again with `args`; its "key value" lines, or nothing
 // when it failed (its errors go to standard error).
 std::vector<std::pair<std::string, double>> Child(const std::vector<std::string>& args) {
@@ -247,6 +282,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "hostile") return HostileCase(store, profile, picture);
     if (mode == "reopen") return ReopenCase(profile, opens);
+    if (mode == "hive") return HiveCase(profile);
     if (!mode.empty()) throw std::runtime_error("no case " + mode);
 
     work = bench::WorkFolder(work);
@@ -290,6 +326,27 @@ int main(int argc, char** argv) {
         "(b) preview opened and closed %d times on the sample mail: resident memory %.1f MB after 10, %.1f MB "
         "after %d (%+.1f MB, %.1f KB per open)\n",
         opens, after10, afterN, opens, afterN - after10, (afterN - after10) * 1024.0 / (opens - 10));
+    for (const std::size_t bytes : {platform::registry::kMaxHiveFileBytes, std::size_t{100} << 20}) {
+      const std::string name = "hive-" + std::to_string(bytes >> 20) + "mb";
+      const fs::path folder = HiveOf(work, name, bytes);
+      const double mb = static_cast<double>(fs::file_size(folder / "HKEY_CURRENT_USER.reg")) / (1 << 20);
+      const auto read = Child({"--case", "hive", "--profile", folder.string()});
+      HiveOf(work, name, bytes);  // a refused file back in place
+      if (read.empty()) {
+        std::printf("(c) registry file of %.1f MB: the run failed\n", mb);
+        ++failures;
+        continue;
+      }
+      if (Value(read, "refused") > 0) {
+        std::printf("(c) registry file of %.1f MB: refused unread in %.0f ms, memory grew by %.1f MB\n", mb,
+                    Value(read, "read"), Value(read, "grown"));
+      } else {
+        std::printf(
+            "(c) registry file of %.1f MB (one key of small values): read in %.0f ms, memory grew by %.1f MB (%.1fx "
+            "the file; floor: the file read once, 1x)\n",
+            mb, Value(read, "read"), Value(read, "grown"), Value(read, "grown") / mb);
+      }
+    }
     return failures == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "lumivane-bench-memory: " << e.what() << "\n";

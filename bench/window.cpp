@@ -92,6 +92,26 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
   if (!message.startsWith("This plugin does not support")) qt_message_output(type, context, message);
 }
 
+// Hive files written since the last call, and of how many roots: the
+// floor, as a root that changed needs one write.
+struct HiveWrites {
+  long seen[3] = {0, 0, 0};
+  void Print(const char* when) {
+    const auto registry = platform::registry::Current();
+    const platform::registry::HKEY roots[3] = {platform::registry::HKEY_CLASSES_ROOT,
+                                               platform::registry::HKEY_CURRENT_USER,
+                                               platform::registry::HKEY_LOCAL_MACHINE};
+    long files = 0, hives = 0;
+    for (int i = 0; i < 3; ++i) {
+      const long now = registry->HiveWrites(roots[i]);
+      files += now - seen[i];
+      hives += now > seen[i] ? 1 : 0;
+      seen[i] = now;
+    }
+    std::printf("hivewrites-%s %ld\nhives-%s %ld\n", when, files, when, hives);
+  }
+};
+
 // One start of the windows; prints "key value" lines for the parent, and
 // the main window as a picture when `snapshot` names a file.
 int RunCase(const fs::path& store, const fs::path& profile, bool scroll, const std::string& snapshot) {
@@ -149,6 +169,8 @@ int RunCase(const fs::path& store, const fs::path& profile, bool scroll, const s
     QTableView* list = window->messageList();
     std::printf("rows %d\n", list->model()->rowCount());
     std::printf("qapplication %.1f\nhost %.1f\npaint %.1f\n", Ms(tApp), Ms(tHost), Ms(tPaint));
+    HiveWrites hiveWrites;
+    hiveWrites.Print("start");
 
     if (!snapshot.empty()) {
       const std::string failure = platform::qt::SaveSnapshot(*window, snapshot);
@@ -177,6 +199,7 @@ int RunCase(const fs::path& store, const fs::path& profile, bool scroll, const s
       status = 1;
     }
     client.Exit();
+    hiveWrites.Print("stop");
   }
   forms::DiscardAllForms();
   forms::SetUserInterface(nullptr);
@@ -302,6 +325,17 @@ int main(int argc, char** argv) {
         "%s (%.0f messages in the folder shown): first paint of the main window %.1f ms after main "
         "(QApplication %.1f ms, host started with the add-in %.1f ms)\n",
         c.title, Median(all["rows"]), Median(all["paint"]), Median(all["qapplication"]), Median(all["host"]));
+    // The hive files a start and a stop wrote: on a fresh profile, and in the runs above.
+    fs::remove_all(work / "profile-fresh");
+    std::vector<std::string> fresh = c.args;
+    fresh[3] = (work / "profile-fresh").string();
+    auto first = Child(fresh);
+    std::printf(
+        "  hive files written per start and stop: %.0f and %.0f on a fresh profile (floor: %.0f and %.0f, one per "
+        "hive that changed), %.0f and %.0f later (floor %.0f and %.0f)\n",
+        first["hivewrites-start"], first["hivewrites-stop"], first["hives-start"], first["hives-stop"],
+        Median(all["hivewrites-start"]), Median(all["hivewrites-stop"]), Median(all["hives-start"]),
+        Median(all["hives-stop"]));
     if (all.count("page"))
       std::printf("  scrolling: %.2f ms per page read and painted (worst %.2f ms)\n", Median(all["page"]),
                   Median(all["worstpage"]));

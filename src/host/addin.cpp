@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/registry/registry.h"
 #include "runtime/text.h"
 
 namespace host {
@@ -28,6 +29,9 @@ void Host::Guard(std::string event, const std::function<void()>& call) {
 
 void Host::Start(const StartOptions& options) {
   if (running_ || app_->Ended()) return;
+  // What the add-ins write while they start (a whole write-back of the
+  // settings among it) reaches the disk as one write of each root it changed.
+  platform::registry::Batch batch;
   running_ = true;
   if (options.explorer) app_->OpenExplorer(options.explorerOptions);
 
@@ -69,6 +73,7 @@ void Host::Start(const StartOptions& options) {
 
 void Host::Exit() {
   if (!running_ || exiting_) return;
+  platform::registry::Batch batch;  // as at the start
   exiting_ = true;
   for (const auto& i : app_->OpenInspectors()) app_->CloseInspector(i);
   for (const auto& e : app_->OpenExplorers()) app_->CloseExplorer(e);
@@ -92,6 +97,7 @@ void Host::RemoveAddIn(std::string_view progId) {
   auto it = std::find_if(addIns_.begin(), addIns_.end(),
                          [&](const Connected& c) { return runtime::TextEqual(c.addIn->progId_, progId); });
   if (it == addIns_.end()) return;
+  platform::registry::Batch batch;  // as at the start
   const Connected removed = *it;
   addIns_.erase(it);
   {

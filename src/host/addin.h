@@ -6,7 +6,8 @@
 // closes its windows, then OnBeginShutdown and OnDisconnection(0); when the
 // user removes an add-in it gets OnDisconnection(1) and the windows stay.
 // A failure leaving any of these handlers comes back to the host, which
-// records it and goes on.
+// records it and goes on. Each of the three is one batch of changes to the
+// registry: a root they change is written once, at the end.
 
 #include <functional>
 #include <memory>

@@ -478,6 +478,9 @@ void PublishBrowser(const DesktopEntry& entry, const std::string& command, Taken
 }  // namespace
 
 Published PublishToRegistry(const std::vector<DesktopEntry>& entries, const std::vector<fs::path>& searchPath) {
+  // Its keys are deleted and made again at every start: one batch, so a
+  // root is written once, and not at all when its keys come out as they were.
+  reg::Batch batch;
   Published published;
   Taken viewerKeys;
   Taken browserKeys;

@@ -77,7 +77,7 @@ struct Published {
   std::vector<std::string> browsers;  // the StartMenuInternet keys written
 };
 
-// Writes the keys (see above) into the current registry.
+// Writes the keys (see above) into the current registry, as one batch.
 Published PublishToRegistry(const std::vector<DesktopEntry>& entries,
                             const std::vector<std::filesystem::path>& searchPath);
 

@@ -11,6 +11,7 @@
 #include "app/words.h"
 #include "host/mail/mail_support.h"
 #include "platform/forms/form.h"
+#include "platform/registry/registry.h"
 #include "platform/seam_record.h"
 #include "platform/shell/browse_folder.h"
 
@@ -429,6 +430,35 @@ TEST_F(SessionTest, WhatTheSettingsFilesSayReachesTheTranscriptAndTheWindows) {
     EXPECT_EQ(windows ? out.find(box, at + 1) : std::string::npos, std::string::npos) << out;  // once
     session_.reset();
   }
+}
+
+// Each value the add-in wrote rewrote its hive file. The program now keeps
+// its hives in memory and writes each root that a command changed once, when
+// the command ends: the settings dialog's OK is on disk as the click returns.
+TEST_F(SessionTest, Regressions_EachCommandWritesAHiveFileOnceAndTheSettingsAreOnDiskAfterOK) {
+  Open();
+  const auto registry = platform::registry::Current();
+  const fs::path file = scratch_.root() / "profile" / "registry" / "HKEY_CURRENT_USER.reg";
+  long seen = registry->HiveWrites();
+  const auto written = [&] {
+    const long delta = registry->HiveWrites() - seen;
+    seen = registry->HiveWrites();
+    return delta;
+  };
+  EXPECT_EQ(seen, 1);  // the add-in's registration
+  Run({"start"});
+  EXPECT_EQ(written(), 1);  // every setting of a fresh profile
+  Run({"click \"&Settings...\"", "form frmSettings set txtSlideShowDelay 9", "form frmSettings set txtDelay 2000"});
+  EXPECT_EQ(written(), 0);
+  Run({"form frmSettings click OK"});
+  EXPECT_EQ(written(), 1);
+  const std::string saved = ReadBytes(file);
+  EXPECT_NE(saved.find("\"SlideShowInterval\"=dword:00000009"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"AutoDisplayInterval\"=dword:000007d0"), std::string::npos) << saved;
+  Run({"stop"});
+  EXPECT_LE(written(), 1);
+  Run({"start", "stop"});
+  EXPECT_EQ(written(), 0);  // nothing changed
 }
 
 // Subjects and names from mail reached the terminal raw: an ESC sequence in

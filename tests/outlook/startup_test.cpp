@@ -157,5 +157,38 @@ TEST_F(AddInTest, AnExplorerWithoutCommandBarsIsWrappedWithoutAToolbar) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// Every value the add-in wrote rewrote its hive file, with two syncs: more
+// than 60 times on the first start and stop of a profile, 16 on each later one.
+TEST_F(AddInTest, Regressions_AStartOrAStopWritesEachHiveFileOnceAndOnlyWhenItChanged) {
+  const std::string settingsFile = tmp / "registry/HKEY_CURRENT_USER.reg";
+  std::vector<long> seen(3, 0);
+  // The files written since the last look, of HKEY_CLASSES_ROOT, _CURRENT_USER and _LOCAL_MACHINE.
+  const auto written = [&] {
+    std::vector<long> now, delta;
+    for (reg::HKEY root : {reg::HKEY_CLASSES_ROOT, reg::HKEY_CURRENT_USER, reg::HKEY_LOCAL_MACHINE})
+      now.push_back(registry->HiveWrites(root));
+    for (std::size_t i = 0; i < now.size(); ++i) delta.push_back(now[i] - seen[i]);
+    seen = now;
+    return delta;
+  };
+  written();  // the add-in's registration
+
+  host->Start();  // a fresh profile: every setting written, with the toolbar's place
+  EXPECT_EQ(written(), (std::vector<long>{0, 1, 0}));
+  EXPECT_NE(Read(settingsFile).find("\"SlideShowInterval\"=dword:00000005"), std::string::npos);
+  g_objSettings->SlideShowInterval(9);
+  EndHost();
+  EXPECT_EQ(written(), (std::vector<long>{0, 1, 0}));
+  EXPECT_NE(Read(settingsFile).find("\"SlideShowInterval\"=dword:00000009"), std::string::npos);
+
+  // Nothing changed: nothing is written.
+  Restart();
+  seen.assign(3, 0);
+  host->Start();
+  EXPECT_EQ(written(), (std::vector<long>{0, 0, 0}));
+  EndHost();
+  EXPECT_EQ(written(), (std::vector<long>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace outlook_test

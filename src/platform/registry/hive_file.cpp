@@ -163,35 +163,113 @@ ByteArray ReadHexList(std::string_view s) {
   return out;
 }
 
-// The values of the key being read, by folded name: a key of many values
-// is read in linear time, not by a search per value.
-struct ValueIndex {
-  KeyNode* key = nullptr;
-  std::unordered_map<std::string, std::size_t> positions;
+// Finds an entry of a list being filled (the values or the subkeys of a key
+// being read) by its case-blind name. A list of many entries gets a table
+// of their positions, kept while the file is read: a key of many values or
+// subkeys is read in linear time, not by a search per entry, and coming
+// back to it in a later section of the file does not index it again.
+class NameIndex {
+ public:
+  // The position of the entry called `name` among the `count` entries of
+  // `list` (nameAt(i) names entry i); `count` when there is none.
+  template <class NameAt>
+  std::size_t Find(const void* list, std::size_t count, const NameAt& nameAt, std::string_view name) {
+    if (count <= kSearchedOneByOne) {
+      for (std::size_t i = 0; i < count; ++i)
+        if (NamesEqual(nameAt(i), name)) return i;
+      return count;
+    }
+    std::vector<std::uint32_t>& slots = tables_[list];
+    if (slots.empty()) Rebuild(slots, count, nameAt);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = Hash(name) & mask; slots[slot] != 0; slot = (slot + 1) & mask)
+      if (NamesEqual(nameAt(slots[slot] - 1), name)) return slots[slot] - 1;
+    return count;
+  }
+  // The entry at `count - 1` was added.
+  template <class NameAt>
+  void Added(const void* list, std::size_t count, const NameAt& nameAt) {
+    if (count <= kSearchedOneByOne) return;
+    std::vector<std::uint32_t>& slots = tables_[list];
+    if (slots.empty() || count * 2 > slots.size()) {
+      Rebuild(slots, count, nameAt);
+      return;
+    }
+    Place(slots, count - 1, nameAt(count - 1));
+  }
 
-  static std::string Folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
-  void Set(KeyNode& target, std::string name, long type, ByteArray data) {
-    if (key != &target) {
-      key = &target;
-      positions.clear();
-      for (std::size_t i = 0; i < target.values.size(); ++i) positions.emplace(Folded(target.values[i].name), i);
+ private:
+  static constexpr std::size_t kSearchedOneByOne = 8;
+
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+      const auto u = static_cast<unsigned char>(c);
+      h = (h ^ ((u >= 'a' && u <= 'z') ? u - 'a' + 'A' : u)) * 1099511628211ull;
     }
-    const auto [it, added] = positions.emplace(Folded(name), target.values.size());
-    if (added) {
-      target.values.push_back(ValueEntry{std::move(name), type, std::move(data)});
-    } else {
-      target.values[it->second].type = type;  // the first spelling and position stay
-      target.values[it->second].data = std::move(data);
-    }
+    return static_cast<std::size_t>(h);
   }
+  // Open addressing: a slot holds a position + 1, 0 when free; at most half are used.
+  static void Place(std::vector<std::uint32_t>& slots, std::size_t position, std::string_view name) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = Hash(name) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<std::uint32_t>(position + 1);
+  }
+  template <class NameAt>
+  static void Rebuild(std::vector<std::uint32_t>& slots, std::size_t count, const NameAt& nameAt) {
+    std::size_t size = 16;
+    while (size < count * 4) size *= 2;
+    slots.assign(size, 0);
+    for (std::size_t i = 0; i < count; ++i) Place(slots, i, nameAt(i));
+  }
+
+  std::unordered_map<const void*, std::vector<std::uint32_t>> tables_;
 };
 
-void ReadValueLine(std::string_view line, KeyNode& key, ValueIndex& index) {
+void SetValue(KeyNode& key, std::string name, long type, ByteArray data, NameIndex& index) {
+  std::vector<ValueEntry>& values = key.values;
+  const auto nameAt = [&](std::size_t i) -> std::string_view { return values[i].name; };
+  const std::size_t at = index.Find(&values, values.size(), nameAt, name);
+  if (at < values.size()) {
+    values[at].type = type;  // the first spelling and position stay
+    values[at].data = std::move(data);
+    return;
+  }
+  values.push_back(ValueEntry{std::move(name), type, std::move(data)});
+  index.Added(&values, values.size(), nameAt);
+}
+
+// While a file is read, subkeys are added in the order they come and put in
+// name order once, at the end: keys in any order cost linear time, not an
+// insertion into the middle of a sorted list each.
+KeyNode& Subkey(KeyNode& parent, std::string_view name, NameIndex& index) {
+  std::vector<std::shared_ptr<KeyNode>>& subkeys = parent.subkeys;
+  const auto nameAt = [&](std::size_t i) -> std::string_view { return subkeys[i]->name; };
+  const std::size_t at = index.Find(&subkeys, subkeys.size(), nameAt, name);
+  if (at < subkeys.size()) return *subkeys[at];
+  auto node = std::make_shared<KeyNode>();
+  node->name = std::string(name);
+  node->parent = &parent;
+  subkeys.push_back(std::move(node));
+  index.Added(&subkeys, subkeys.size(), nameAt);
+  return *subkeys.back();
+}
+
+void SortSubkeys(KeyNode& top) {
+  std::vector<KeyNode*> pending{&top};
+  while (!pending.empty()) {
+    KeyNode* key = pending.back();
+    pending.pop_back();
+    std::sort(key->subkeys.begin(), key->subkeys.end(),
+              [](const std::shared_ptr<KeyNode>& a, const std::shared_ptr<KeyNode>& b) {
+                return NameLess(a->name, b->name);
+              });
+    for (const auto& sub : key->subkeys) pending.push_back(sub.get());
+  }
+}
+
+void ReadValueLine(std::string_view line, KeyNode& key, NameIndex& index) {
   std::size_t pos = 0;
   std::string name;
   if (line[0] == '@') {
@@ -238,10 +316,27 @@ void ReadValueLine(std::string_view line, KeyNode& key, ValueIndex& index) {
   } else {
     throw Failure{"the data must be a quoted text, dword:, hex: or hex(<type>):"};
   }
-  index.Set(key, std::move(name), type, std::move(data));
+  SetValue(key, std::move(name), type, std::move(data), index);
 }
 
-KeyNode& ReadSection(std::string_view path, std::string_view rootName, KeyNode& top) {
+// A line of the file as a message shows it: on one line of at most 60
+// bytes (not cut inside a character), a tab as a space and other control
+// characters as '?'.
+std::string ShownLine(std::string_view line) {
+  constexpr std::size_t kShown = 60;
+  const bool shortened = line.size() > kShown;
+  if (shortened) {
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    line = line.substr(0, end);
+  }
+  std::string out;
+  for (char c : line) out += c == '\t' ? ' ' : (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  if (shortened) out += "...";
+  return out;
+}
+
+KeyNode& ReadSection(std::string_view path, std::string_view rootName, KeyNode& top, NameIndex& index) {
   if (!path.empty() && path[0] == '-') throw Failure{"entries that delete a key are not supported"};
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -256,11 +351,10 @@ KeyNode& ReadSection(std::string_view path, std::string_view rootName, KeyNode& 
   if (parts.size() - 1 > kMaxKeyDepth)
     throw Failure{"a key is nested " + std::to_string(parts.size() - 1) + " levels deep; at most " +
                   std::to_string(kMaxKeyDepth) + " are allowed"};
+  if (std::any_of(parts.begin() + 1, parts.end(), [](std::string_view part) { return part.empty(); }))
+    throw Failure{"the key [" + std::string(path) + "] has an empty name in it"};
   KeyNode* key = &top;
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].empty()) throw Failure{"the key [" + std::string(path) + "] has an empty name in it"};
-    key = key->AddSubkey(parts[i]).get();
-  }
+  for (std::size_t i = 1; i < parts.size(); ++i) key = &Subkey(*key, parts[i], index);
   return *key;
 }
 
@@ -274,66 +368,118 @@ std::string WriteHiveText(const KeyNode& top, std::string_view rootName) {
 
 std::optional<HiveFileError> ReadHiveText(std::string_view text, std::string_view rootName, KeyNode& top) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) nl = text.size();
-    std::string_view line = text.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = nl + 1;
-  }
-
   // A last line without its line break may be cut inside ("dword:0000"):
   // it is not read.
   const bool terminated = !text.empty() && text.back() == '\n';
-  const std::size_t wholeLines = terminated ? lines.size() : lines.size() - 1;
+  std::size_t next = 0;    // where the next line starts
+  int number = 0;          // the number of the line read last
+  bool lastBlank = false;  // whether that line is blank
+  // The next whole line, trimmed; false when none is left. Lines are taken
+  // one at a time, so reading needs no memory beyond the text and the tree.
+  const auto nextLine = [&](std::string_view& line) {
+    const std::size_t nl = text.find('\n', next);
+    if (nl == std::string_view::npos) return false;
+    line = text.substr(next, nl - next);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimBlanks(line);
+    next = nl + 1;
+    ++number;
+    lastBlank = line.empty();
+    return true;
+  };
 
+  // A line that cannot be read is left out and the rest is read: one
+  // mistyped value must not cost every other setting.
+  HiveFileError error;
+  bool failed = false;
   bool sawHeader = false;
   KeyNode* key = nullptr;
-  ValueIndex index;
-  for (std::size_t i = 0; i < wholeLines; ++i) {
-    const int lineNumber = static_cast<int>(i) + 1;
-    std::string_view line = TrimBlanks(lines[i]);
+  bool inRefusedKey = false;  // the values below a key line that could not be read have no key
+  NameIndex index;
+  std::string_view line;
+  while (nextLine(line)) {
     if (line.empty() || line[0] == ';') continue;
+    const int lineNumber = number;
+    const std::string_view first = line;
     try {
       if (!sawHeader) {
-        if (line != "REGEDIT4") throw Failure{"the file must start with the line REGEDIT4"};
+        if (line != "REGEDIT4") {
+          error.line = lineNumber;
+          error.text = ShownLine(line);
+          error.message = "the file must start with the line REGEDIT4";
+          error.wholeFile = true;
+          return error;
+        }
         sawHeader = true;
       } else if (line[0] == '[') {
+        key = nullptr;
+        inRefusedKey = true;
         if (line.back() != ']') throw Failure{"a key line must end with ']'"};
-        key = &ReadSection(line.substr(1, line.size() - 2), rootName, top);
+        key = &ReadSection(line.substr(1, line.size() - 2), rootName, top, index);
+        inRefusedKey = false;
       } else if (line[0] == '"' || line[0] == '@') {
-        if (key == nullptr) throw Failure{"a value comes before the first [key] line"};
         std::string logical(line);
-        while (!logical.empty() && logical.back() == '\\' && i + 1 < wholeLines) {
+        std::string_view more;
+        bool cutInside = false;
+        while (!logical.empty() && logical.back() == '\\') {
+          if (!nextLine(more)) {
+            cutInside = !terminated;
+            break;
+          }
           logical.pop_back();
-          logical += TrimBlanks(lines[++i]);
+          logical += more;
         }
         // Its continuation was cut off: the value is not whole.
-        if (!terminated && !logical.empty() && logical.back() == '\\' && i + 1 == wholeLines) break;
+        if (cutInside) break;
+        if (key == nullptr) {
+          if (!inRefusedKey) throw Failure{"a value comes before the first [key] line"};
+          ++error.otherLines;
+          continue;
+        }
         ReadValueLine(logical, *key, index);
       } else {
         throw Failure{"this line is neither a [key], a value nor a ; comment"};
       }
     } catch (const Failure& f) {
-      return HiveFileError{lineNumber, f.message};
+      if (failed) {
+        ++error.otherLines;
+      } else {
+        failed = true;
+        error.line = lineNumber;
+        error.text = ShownLine(first);
+        error.message = f.message;
+      }
     }
   }
+  SortSubkeys(top);
   if (!sawHeader) {
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-      return HiveFileError{0, "the file is empty; it must start with the line REGEDIT4"};
-    return HiveFileError{0, "the file was cut short before its REGEDIT4 line was whole"};
+    error = HiveFileError{};
+    error.wholeFile = true;
+    error.message = text.find_first_not_of(" \t\r\n") == std::string_view::npos
+                        ? "the file is empty; it must start with the line REGEDIT4"
+                        : "the file was cut short before its REGEDIT4 line was whole";
+    return error;
   }
   // Every file written here ends with a blank line; without it the file was
   // cut short (after a whole line, which reads as a sound file) or not
   // written whole, and settings after the cut would silently fall back to
   // their defaults.
-  if (!terminated || wholeLines < 2 || !TrimBlanks(lines[wholeLines - 2]).empty())
-    return HiveFileError{0, "the file does not end with its final blank line: it was cut short or not written whole",
-                         true};
-  return std::nullopt;
+  error.cut = !terminated || !lastBlank;
+  if (!failed && !error.cut) return std::nullopt;
+  return error;
+}
+
+std::string DescribeHiveFileError(const HiveFileError& error) {
+  std::string out = error.message;
+  if (error.line > 0) out = "line " + std::to_string(error.line) + " (" + error.text + "): " + out;
+  if (error.otherLines > 0)
+    out += "; " + std::to_string(error.otherLines) + (error.otherLines == 1 ? " more line" : " more lines") +
+           " could not be read either";
+  if (error.cut) {
+    if (!out.empty()) out += "; ";
+    out += "the file does not end with its final blank line: it was cut short or not written whole";
+  }
+  return out;
 }
 
 }  // namespace platform::registry

@@ -1,14 +1,18 @@
 #include "platform/registry/registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "platform/file_writer.h"
 #include "platform/registry/hive_file.h"
+#include "platform/unique_fd.h"
 #include "runtime/error.h"
 
 namespace platform::registry {
@@ -30,6 +34,12 @@ std::string_view CutAtNul(std::string_view s) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool Allowed(const auto& handle, long right) { return handle.predefined || (handle.access & right) != 0; }
+
+std::string ErrnoText(int code) { return std::strerror(code); }
+
+std::pair<std::size_t, std::size_t> Fingerprint(std::string_view text) {
+  return {text.size(), std::hash<std::string_view>{}(text)};
+}
 
 }  // namespace
 
@@ -83,6 +93,7 @@ Registry::Registry() {
 
 Registry::~Registry() {
   try {
+    for (Hive& hive : hives_) hive.saveFailed = false;  // its last chance
     Flush();
   } catch (...) {
     // A destructor must not throw; what could not be saved was reported already.
@@ -189,9 +200,18 @@ HKEY Registry::NewHandle(Handle handle) {
 
 void Registry::Changed(const Handle& via) {
   Hive& hive = hives_[via.hive];
-  hive.dirty = true;
+  Changed(hive);
   // A predefined root is never closed, so a change through it is saved at once.
-  if (via.predefined) Save(hive);
+  if (via.predefined) SaveUnlessHeld(hive);
+}
+
+void Registry::Changed(Hive& hive) {
+  hive.dirty = true;
+  hive.saveFailed = false;
+}
+
+void Registry::SaveUnlessHeld(Hive& hive) {
+  if (!saveOnlyAtFlush_ && openBatches_ == 0) Save(hive);
 }
 
 template <class Body>
@@ -266,7 +286,7 @@ long Registry::CloseKey(HKEY key) {
     if (code != ERROR_SUCCESS) return code;
     if (h.predefined) return ERROR_SUCCESS;
     handles_.erase(key);
-    Save(hives_[h.hive]);
+    SaveUnlessHeld(hives_[h.hive]);
     return ERROR_SUCCESS;
   });
 }
@@ -284,8 +304,8 @@ long Registry::DeleteKey(HKEY key, std::string_view subKey) {
     std::erase(parent->subkeys, node);
     node->MarkDeleted();
     Hive& hive = hives_[r.base.hive];
-    hive.dirty = true;
-    Save(hive);  // no handle of this call is closed later
+    Changed(hive);
+    SaveUnlessHeld(hive);  // no handle of this call is closed later
     return ERROR_SUCCESS;
   });
 }
@@ -462,55 +482,93 @@ void Registry::LoadHive(Hive& hive) {
   hive.top->name = hive.name;
   hive.dirty = false;
   hive.saveBlocked = false;
+  hive.saveFailed = false;
+  hive.onDisk.reset();
 
   const std::filesystem::path file = *directory_ / FileName(hive.root);
-  std::error_code ec;
-  const bool present = std::filesystem::exists(file, ec);
-  if (ec) {
-    Report("lumivane: cannot look at the registry file " + file.string() + ": " + ec.message() + "; " + hive.name +
-           " starts empty and will not be saved over it.");
+  // A file that is there but cannot be read: its root starts empty and is
+  // never saved over it.
+  const auto keepAway = [&](const std::string& problem) {
+    Report("lumivane: " + problem + "; " + hive.name + " starts empty and will not be saved over it.");
     hive.saveBlocked = true;
+  };
+  // One descriptor for every look at the file, so what is checked is what
+  // is read; a pipe of that name does not hold the start up.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      keepAway("cannot read the registry file " + file.string() + ": " + ErrnoText(errno));
     return;
   }
-  if (!present) return;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) {
+    keepAway("cannot look at the registry file " + file.string() + ": " + ErrnoText(errno));
+    return;
+  }
   // A folder (or a pipe) of that name is no file to read, and not one to
   // save over either.
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    Report("lumivane: the registry file " + file.string() + " is " +
-           (std::filesystem::is_directory(file, ec) ? "a directory" : "not a plain file") + "; " + hive.name +
-           " starts empty and will not be saved over it.");
-    hive.saveBlocked = true;
+  if (!S_ISREG(st.st_mode)) {
+    keepAway("the registry file " + file.string() + " is " +
+             (S_ISDIR(st.st_mode) ? "a directory" : "not a plain file"));
+    return;
+  }
+  const auto tooLarge = [&](std::uint64_t bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return std::string("it holds ") + size + ", more than the " + std::to_string(kMaxHiveFileBytes >> 20) +
+           " MB a registry file may hold";
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxHiveFileBytes) {
+    SetAside(hive, file, tooLarge(static_cast<std::uint64_t>(st.st_size)), false);
     return;
   }
 
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in || in.bad()) {
-    Report("lumivane: cannot read the registry file " + file.string() + "; " + hive.name +
-           " starts empty and will not be saved over it.");
-    hive.saveBlocked = true;
+  // One buffer of the file's size and a byte more, to see it end; a file
+  // that grows meanwhile is read no further than past the limit.
+  std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t got = 0;
+  while (true) {
+    if (got == text.size()) {
+      if (text.size() > kMaxHiveFileBytes) break;
+      text.resize(std::min(text.size() * 2, kMaxHiveFileBytes + 1));
+    }
+    const ssize_t n = ::read(fd.Get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      keepAway("cannot read the registry file " + file.string() + ": " + ErrnoText(errno));
+      return;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  fd.Reset();
+  if (text.size() > kMaxHiveFileBytes) {
+    SetAside(hive, file, tooLarge(text.size()), false);
     return;
   }
 
   auto parsed = std::make_shared<KeyNode>();
   parsed->name = hive.name;
-  const auto error = ReadHiveText(text.str(), hive.name, *parsed);
+  const auto error = ReadHiveText(text, hive.name, *parsed);
   if (!error) {
     hive.top = std::move(parsed);
+    hive.onDisk = Fingerprint(text);
     return;
   }
-
-  const std::string where =
-      error->line > 0 ? "line " + std::to_string(error->line) + ": " + error->message : error->message;
-  // A file cut short keeps everything before the cut; other damage leaves
-  // the root empty. Either way the file itself is kept aside, under the
-  // first name of its kind that nothing has: nothing is renamed over.
-  if (error->cut) {
+  // What could be read is kept; the file itself is set aside, and the root
+  // is saved anew.
+  if (!error->wholeFile) {
     hive.top->MarkDeleted();
     hive.top = std::move(parsed);
     hive.dirty = true;
   }
+  SetAside(hive, file, DescribeHiveFileError(*error), !error->wholeFile);
+}
+
+void Registry::SetAside(Hive& hive, const std::filesystem::path& file, const std::string& why, bool kept) {
+  // The file is kept aside under the first name of its kind that nothing
+  // has: nothing is renamed over.
   std::filesystem::path aside;
   std::string refused = "no free name";
   try {
@@ -528,40 +586,84 @@ void Registry::LoadHive(Hive& hive) {
     refused = std::strerror(e.Errno());
   }
   if (aside.empty()) {
-    Report("lumivane: the registry file " + file.string() + " cannot be read (" + where +
+    Report("lumivane: the registry file " + file.string() + " cannot be read (" + why +
            ") and could not be renamed aside (" + refused + "). " + hive.name +
-           " starts empty and nothing will be saved over the file until it is repaired or removed.");
+           (kept ? " keeps what could be read from it" : " starts empty") +
+           ", and nothing will be saved over the file until it is repaired or removed.");
     hive.saveBlocked = true;
     return;
   }
-  if (error->cut) {
-    Report("lumivane: the registry file " + file.string() + " is damaged (" + where + "). It was renamed to " +
+  if (kept) {
+    Report("lumivane: the registry file " + file.string() + " is damaged (" + why + "). It was renamed to " +
            aside.string() + "; " + hive.name +
            " keeps what could be read from it, and the rest of its settings are new.");
     return;
   }
-  Report("lumivane: the registry file " + file.string() + " cannot be read (" + where + "). It was renamed to " +
+  Report("lumivane: the registry file " + file.string() + " cannot be read (" + why + "). It was renamed to " +
          aside.string() + " and " + hive.name + " starts empty.");
 }
 
 void Registry::Save(Hive& hive) {
-  if (!hive.dirty || !directory_ || hive.saveBlocked) return;
+  if (!hive.dirty || !directory_ || hive.saveBlocked || hive.saveFailed) return;
+  const std::string text = WriteHiveText(*hive.top, hive.name);
+  const auto fingerprint = Fingerprint(text);
+  // Changed back, or rewritten as it was (a key deleted and made again):
+  // the file holds it already.
+  if (hive.onDisk == fingerprint) {
+    hive.dirty = false;
+    return;
+  }
+  const auto fail = [&](const std::string& why) {
+    Report("lumivane: the changes to " + hive.name + " were not saved: " + why);
+    hive.saveFailed = true;
+  };
+  // Never a file that the next start would refuse to read.
+  if (text.size() > kMaxHiveFileBytes) {
+    fail("its file would hold " + std::to_string(text.size() >> 20) + " MB, more than the " +
+         std::to_string(kMaxHiveFileBytes >> 20) + " MB a registry file may hold");
+    return;
+  }
   // The whole hive goes to a new file that takes the old one's place once
   // it is complete on disk: a crash leaves the old hive or the new one.
   try {
     platform::WriteOptions options;
     options.mode = platform::NewFileMode::Private;
     platform::WriteFile(platform::Folder::Make(*directory_, platform::Folder::Named::FolderOrLink), FileName(hive.root),
-                        WriteHiveText(*hive.top, hive.name), options);
+                        text, options);
   } catch (const platform::WriteError& e) {
-    Report("lumivane: the changes to " + hive.name + " were not saved: " + e.what());
+    fail(e.what());
     return;
   }
   hive.dirty = false;
+  hive.onDisk = fingerprint;
+  ++hive.writes;
 }
 
 void Registry::Flush() {
   for (Hive& hive : hives_) Save(hive);
+}
+
+long Registry::HiveWrites(HKEY root) const {
+  Handle h;
+  if (LookupHandle(root, h) != ERROR_SUCCESS || !h.predefined) return 0;
+  return hives_[h.hive].writes;
+}
+
+long Registry::HiveWrites() const {
+  long total = 0;
+  for (const Hive& hive : hives_) total += hive.writes;
+  return total;
+}
+
+Batch::Batch() : registry_(Current()) { ++registry_->openBatches_; }
+
+Batch::~Batch() {
+  if (--registry_->openBatches_ > 0) return;
+  try {
+    registry_->Flush();
+  } catch (...) {
+    // A destructor must not throw; what could not be saved was reported.
+  }
 }
 
 // ---- the current registry and the free calls ----

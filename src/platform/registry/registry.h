@@ -111,7 +111,7 @@ class Registry {
   Registry();
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
-  // Saves what is still unsaved.
+  // Saves what is still unsaved, trying a failed save once more.
   ~Registry();
 
   // ---- the calls ----
@@ -163,14 +163,33 @@ class Registry {
 
   // ---- persistence ----
   // Loads every root's file from `directory` (a missing file is an empty
-  // root) and saves there from now on: a root that changed is written whole
-  // to a temporary file in that folder and renamed over its file when the
-  // handle the change came through is closed, at once when the change came
-  // through a predefined root or a path (DeleteKey), or at Flush. A file
-  // that cannot be parsed is renamed to "<file>.broken-<n>" and the root
-  // starts empty; the message goes to `diagnostics`.
+  // root) and saves there from now on. A root is saved whole, to a temporary
+  // file in that folder renamed over its file, and only when its text is not
+  // what its file already holds. A change is saved when the handle it came
+  // through is closed, at once when it came through a predefined root or a
+  // path (DeleteKey), or at Flush; while a Batch is open, or when saves wait
+  // for Flush (SaveOnlyAtFlush), it waits. A file that cannot be read whole
+  // is renamed to "<file>.broken-<n>" and the root keeps every line of it
+  // that could be read; a file larger than kMaxHiveFileBytes is renamed so
+  // without being read, and its root starts empty. The message goes to
+  // `diagnostics`. The files are read here only: an edit made by hand while
+  // the registry runs is seen at the next start, and lasts unless a change
+  // to its root is saved before then.
   void AttachDirectory(const std::filesystem::path& directory);
+  // Changes wait in memory until Flush or the end of the outermost Batch,
+  // as a registry flushes lazily: a batch of changes costs one write of each
+  // root it changed. How the program runs its registry; it flushes after
+  // every command, while it idles, and when it ends.
+  void SaveOnlyAtFlush(bool on = true) { saveOnlyAtFlush_ = on; }
+  // Saves every root changed since it was last saved. A root whose save
+  // failed is tried again after its next change (and when the registry
+  // ends), so a folder that cannot be written is reported once per change,
+  // not at every flush.
   void Flush();
+  // How many times a hive file was written (each one whole file replaced):
+  // of one root, or of all.
+  long HiveWrites(HKEY root) const;
+  long HiveWrites() const;
   static std::string FileName(HKEY root);  // "HKEY_CURRENT_USER.reg"
   // Problems with the files, for a person to read; standard error by default.
   std::function<void(const std::string&)> diagnostics;
@@ -186,6 +205,11 @@ class Registry {
     bool dirty = false;
     bool writeProtected = false;
     bool saveBlocked = false;  // its file could not be read or set aside: never write over it
+    bool saveFailed = false;   // its last save failed and nothing changed since
+    // The size and hash of what its file holds, as last read or written;
+    // none while that is not known.
+    std::optional<std::pair<std::size_t, std::size_t>> onDisk;
+    long writes = 0;
   };
   struct Handle {
     std::shared_ptr<KeyNode> key;
@@ -208,7 +232,12 @@ class Registry {
   std::string Describe(HKEY key) const;
   HKEY NewHandle(Handle handle);
   void Changed(const Handle& via);
+  void Changed(Hive& hive);
+  // Saves now, unless saves wait for a flush or the end of a batch.
+  void SaveUnlessHeld(Hive& hive);
   void Save(Hive& hive);
+  // Renames a file that cannot be read (`why`) aside; `kept`: the root holds what could be read from it.
+  void SetAside(Hive& hive, const std::filesystem::path& file, const std::string& why, bool kept);
   void Report(const std::string& message) const;
   void LoadHive(Hive& hive);
   template <class Body>
@@ -221,6 +250,25 @@ class Registry {
   std::vector<std::pair<Call, Fault>> faults_;
   platform::SeamRecord<CallRecord> calls_;
   mutable std::vector<std::string> reports_;
+  bool saveOnlyAtFlush_ = false;
+  int openBatches_ = 0;
+
+  friend class Batch;
+};
+
+// A batch of changes to the current registry (the host's start and stop,
+// the discovery of the desktop's programs): while one is open nothing is
+// saved, and the end of the outermost one saves each root that changed,
+// once. Batches nest.
+class Batch {
+ public:
+  Batch();
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+ private:
+  std::shared_ptr<Registry> registry_;
 };
 
 // The registry the free functions use.

@@ -131,6 +131,59 @@ TEST_F(PersistenceTest, SavedWhenTheChangingHandleCloses) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A batch of changes (the host's start, a whole write-back of the settings)
+// is one write of each root it changed, and none of a root that came out as
+// its file holds it.
+TEST_F(PersistenceTest, ABatchOfChangesIsOneWriteOfEachRootItChanged) {
+  auto reg = Load();
+  SetCurrent(reg);
+  const auto writes = [&] {
+    return std::vector<long>{reg->HiveWrites(HKEY_CLASSES_ROOT), reg->HiveWrites(HKEY_CURRENT_USER),
+                             reg->HiveWrites(HKEY_LOCAL_MACHINE)};
+  };
+  {
+    Batch outer;
+    {
+      Batch inner;
+      for (const char* name : {"A", "B", "C"}) ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, name, name), 0);
+      HKEY h = 0;
+      ASSERT_EQ(reg->CreateKey(HKEY_CURRENT_USER, "Software\\Q", "", 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+      ASSERT_EQ(SetSz(*reg, h, "Name", "v1"), 0);
+      ASSERT_EQ(reg->CloseKey(h), 0);
+      ASSERT_EQ(SetSz(*reg, HKEY_LOCAL_MACHINE, "M", "m"), 0);
+    }
+    EXPECT_FALSE(fs::exists(hkcu));  // the outer batch is still open
+  }
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+  EXPECT_NE(ReadFile(hkcu).find("\"Name\"=\"v1\""), std::string::npos);
+
+  // A key deleted and made again as it was: nothing to write.
+  {
+    Batch again;
+    ASSERT_EQ(reg->DeleteKey(HKEY_CURRENT_USER, "Software\\Q"), 0);
+    HKEY h = 0;
+    ASSERT_EQ(reg->CreateKey(HKEY_CURRENT_USER, "Software\\Q", "", 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+    ASSERT_EQ(SetSz(*reg, h, "Name", "v1"), 0);
+    ASSERT_EQ(reg->CloseKey(h), 0);
+  }
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+
+  // Saves that wait for a flush, as the program runs its registry; what is
+  // not flushed yet is saved when the registry ends.
+  reg->SaveOnlyAtFlush();
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "A", "changed"), 0);
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "B", "changed"), 0);
+  EXPECT_EQ(writes(), (std::vector<long>{0, 1, 1}));
+  reg->Flush();
+  reg->Flush();
+  EXPECT_EQ(writes(), (std::vector<long>{0, 2, 1}));
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "C", "at the end"), 0);
+  SetCurrent(nullptr);
+  reg.reset();
+  EXPECT_NE(ReadFile(hkcu).find("\"C\"=\"at the end\""), std::string::npos);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PersistenceTest, HandEditedFileIsRead) {
   tmp.Write("HKEY_CURRENT_USER.reg",
             "\xEF\xBB\xBFREGEDIT4\r\n"
@@ -153,26 +206,29 @@ TEST_F(PersistenceTest, HandEditedFileIsRead) {
   EXPECT_EQ(reg->Peek(HKEY_CURRENT_USER, key, "Bytes")->data, (ByteArray{0x0A, 0x10, 0xFF}));
 }
 
-TEST_F(PersistenceTest, BrokenFileIsSetAsideAndTheRootStartsEmpty) {
+TEST_F(PersistenceTest, BrokenFileIsSetAsideAndKeepsWhatReads) {
   const std::string broken = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:xyz\n";
   tmp.Write("HKEY_CURRENT_USER.reg", broken);
   tmp.Write("HKEY_LOCAL_MACHINE.reg", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\"ok\"=\"fine\"\n\n");
   {
     auto reg = Load();
     ASSERT_EQ(messages.size(), 1u);
-    for (const std::string& part : {hkcu.string(), std::string("line 4"), hkcu.string() + ".broken-1"})
+    for (const std::string& part :
+         {hkcu.string(), std::string("line 4 (\"A\"=dword:xyz)"), hkcu.string() + ".broken-1"})
       EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
     EXPECT_EQ(ReadFile(hkcu.string() + ".broken-1"), broken);
-    EXPECT_TRUE(reg->SubkeyNames(HKEY_CURRENT_USER, "").empty());
+    EXPECT_EQ(reg->SubkeyNames(HKEY_CURRENT_USER, ""), std::vector<std::string>{"Software"});
     EXPECT_TRUE(reg->Peek(HKEY_LOCAL_MACHINE, "SOFTWARE", "ok"));  // the other roots load as usual
-    ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "New", "n"), 0);      // and the empty one is usable
+    ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "New", "n"), 0);      // and the damaged one is usable
     EXPECT_NE(ReadFile(hkcu).find("\"New\"=\"n\""), std::string::npos);
   }
-  // A second broken file does not replace the first one set aside.
+  // A second broken file does not replace the first one set aside; a file
+  // that is no hive at all leaves its root empty.
   tmp.Write("HKEY_CURRENT_USER.reg", "not a hive");
-  Load();
+  auto reg = Load();
   EXPECT_EQ(ReadFile(hkcu.string() + ".broken-1"), broken);
   EXPECT_EQ(ReadFile(hkcu.string() + ".broken-2"), "not a hive");
+  EXPECT_TRUE(reg->SubkeyNames(HKEY_CURRENT_USER, "").empty());
 }
 
 // Another program may put a link where the hive's new text goes, or where
@@ -203,15 +259,16 @@ TEST_F(PersistenceTest, UnsavableFolderIsReportedNotFatal) {
   EXPECT_EQ(reg->Peek(HKEY_CURRENT_USER, "", "x")->data, SzData("y"));
 }
 
-TEST(HiveText, ErrorsNameTheLine) {
+TEST(HiveText, ErrorsNameTheLineAndTheRestIsRead) {
   const std::string head = "REGEDIT4\n[HKEY_CURRENT_USER]\n";
   struct Row {
     const char* name;
     std::string text;
     int line;
+    bool wholeFile = false;  // nothing of it is read
   } rows[] = {
-      {"empty file", "", 0},
-      {"no header", "[HKEY_CURRENT_USER\\A]\n", 1},
+      {"empty file", "", 0, true},
+      {"no header", "[HKEY_CURRENT_USER\\A]\n", 1, true},
       {"value before any key", "REGEDIT4\n\"a\"=\"b\"\n", 2},
       {"key of another root", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n", 2},
       {"empty level", "REGEDIT4\n[HKEY_CURRENT_USER\\A\\\\B]\n", 2},
@@ -222,13 +279,29 @@ TEST(HiveText, ErrorsNameTheLine) {
       {"empty hex item", head + "\"a\"=hex:00,,01\n", 3},
       {"deletion entry", head + "\"a\"=-\n", 3},
       {"continued line counts from its start", head + "\"a\"=hex:00,\\\n  zz\n", 3},
+      {"mistyped dword", head + "\"a\"=dword:zz\n", 3},
+      {"key line without its bracket", "REGEDIT4\n[HKEY_CURRENT_USER\\A\n", 2},
+      {"stray text", head + "DebugMode=1\n", 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    // Good lines after the bad one are read all the same.
+    const std::string text = row.wholeFile ? row.text : row.text + "[HKEY_CURRENT_USER\\After]\n\"z\"=\"read\"\n\n";
     KeyNode top;
-    const auto error = ReadHiveText(row.text, "HKEY_CURRENT_USER", top);
+    const auto error = ReadHiveText(text, "HKEY_CURRENT_USER", top);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->line, row.line) << error->message;
+    EXPECT_EQ(error->wholeFile, row.wholeFile);
+    EXPECT_FALSE(error->cut);
+    if (row.wholeFile) {
+      EXPECT_TRUE(top.subkeys.empty());
+    } else {
+      ASSERT_EQ(top.subkeys.size(), 1u);  // nothing of a key line that could not be read
+      const auto after = top.FindSubkey("After");
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->values, (std::vector<ValueEntry>{{"z", REG_SZ, SzData("read")}}));
+      EXPECT_EQ(top.FindValue("a"), nullptr);
+    }
   }
 }
 
@@ -273,18 +346,42 @@ TEST_F(Regressions, KeysNestedBeyondTheRegistrysDepthAreRefused) {
 }
 
 // A file cut short loaded what was there, and its rewrite put the rest of the
-// settings back at their defaults without a word or a copy.
-TEST_F(Regressions, AHiveCutShortIsKeptAsideAndWhatWasWholeIsKept) {
+// settings back at their defaults without a word or a copy. One mistyped
+// value cost every setting. A file of 100 MB took 785 MB to read.
+TEST_F(Regressions, ADamagedHiveIsKeptAsideAndWhatReadsIsKept) {
   const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"First\"=\"one\"\n\"Number\"=dword:00000007\n";
+  const std::vector<std::string> both = {"First", "Number"};
+  const std::string cut = "final blank line";
   struct Row {
     const char* name;
     std::string text;
+    std::vector<std::string> says;
     std::vector<std::string> kept;
   } rows[] = {
-      {"cut after a whole line", head, {"First", "Number"}},
-      {"cut inside a dword", head + "\"Cut\"=dword:0000", {"First", "Number"}},
-      {"cut inside a continued hex list", head + "\"Cut\"=hex:00,01,\\\n  0", {"First", "Number"}},
-      {"cut before a line break", head + "\"Last\"=\"whole\"", {"First", "Number"}},
+      {"cut after a whole line", head, {cut}, both},
+      {"cut inside a dword", head + "\"Cut\"=dword:0000", {cut}, both},
+      {"cut inside a continued hex list", head + "\"Cut\"=hex:00,01,\\\n  0", {cut}, both},
+      {"cut before a line break", head + "\"Last\"=\"whole\"", {cut}, both},
+      {"a mistyped dword",
+       head + "\"Bad\"=dword:zz\n\"After\"=\"yes\"\n\n",
+       {"line 6 (\"Bad\"=dword:zz): a dword needs 1 to 8 hexadecimal digits"},
+       {"First", "Number", "After"}},
+      {"a key of another root, with its values",
+       head + "[HKEY_LOCAL_MACHINE\\S]\n\"Lost\"=\"x\"\n[HKEY_CURRENT_USER\\S]\n\"After\"=\"yes\"\n\n",
+       {"line 6 ([HKEY_LOCAL_MACHINE\\S]): the key", "; 1 more line could not be read either"},
+       {"First", "Number", "After"}},
+      {"two bad lines and a cut",
+       head + "\"Bad\"=dword:zz\n\"Also\"=hex:0g\n\"After\"=\"yes\"\n",
+       {"line 6 (\"Bad\"=dword:zz)", "; 1 more line could not be read either; the file does not end with its final"},
+       {"First", "Number", "After"}},
+      {"a long line of control characters",
+       head + "\x01\t" + std::string(100, 'x') + "\n\n",
+       {"line 6 (? " + std::string(58, 'x') + "...): this line is neither"},
+       both},
+      {"over the size limit",
+       head + "\"Big\"=\"" + std::string(kMaxHiveFileBytes, 'x') + "\"\n\n",
+       {"cannot be read (it holds 8.0 MB, more than the 8 MB a registry file may hold)", "starts empty"},
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -294,14 +391,35 @@ TEST_F(Regressions, AHiveCutShortIsKeptAsideAndWhatWasWholeIsKept) {
     {
       auto reg = Load();
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find("final blank line"), std::string::npos) << messages[0];
+      for (const std::string& part : row.says) EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
       EXPECT_NE(messages[0].find(".broken-1"), std::string::npos) << messages[0];
       EXPECT_EQ(ReadFile(hkcu.string() + ".broken-1"), row.text);
       EXPECT_EQ(reg->ValueNames(HKEY_CURRENT_USER, "S"), row.kept);
-      EXPECT_EQ(reg->Peek(HKEY_CURRENT_USER, "S", "Number")->data, DwordData(7));
+      if (!row.kept.empty()) {
+        const auto number = reg->Peek(HKEY_CURRENT_USER, "S", "Number");
+        EXPECT_TRUE(number && number->data == DwordData(7));
+      }
     }
-    EXPECT_NE(ReadFile(hkcu).find("\"First\"=\"one\""), std::string::npos);  // what was whole is saved again
+    if (!row.kept.empty()) {
+      EXPECT_NE(ReadFile(hkcu).find("\"First\"=\"one\""), std::string::npos);  // what was read is saved again
+    }
   }
+}
+
+// What the registry would not read at its next start is not written either:
+// the file keeps what it held.
+TEST_F(Regressions, AHiveThatWouldGrowOverTheSizeLimitIsNotWritten) {
+  auto reg = Load();
+  ASSERT_EQ(SetSz(*reg, HKEY_CURRENT_USER, "Small", "s"), 0);
+  const std::string before = ReadFile(hkcu);
+  const ByteArray big(kMaxHiveFileBytes / 2, 0xAB);  // two hex digits and a comma each
+  ASSERT_EQ(reg->SetValue(HKEY_CURRENT_USER, "Big", REG_BINARY, big.data(), static_cast<long>(big.size())), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("the changes to HKEY_CURRENT_USER were not saved: its file would hold"), std::string::npos)
+      << messages[0];
+  EXPECT_EQ(ReadFile(hkcu), before);
+  reg->Flush();  // not tried again until something changes
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 // Loading searched the values of a key once per value read.

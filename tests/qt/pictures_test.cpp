@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -96,8 +97,9 @@ std::string Saved(const QImage& image, bool progressive = false) {
 }
 
 // JPEGs of every kind the decoder meets, each drawn at its size or refused
-// with a null picture. Whole, they show oriented-1.jpg's upright quarters;
-// `quarters` lists the colours expected from the top left, row by row.
+// with a null picture, as is one whose decode is stopped. Whole, they show
+// oriented-1.jpg's upright quarters; `quarters` lists the colours expected
+// from the top left, row by row.
 TEST(PicturesDrawn, EveryKindOfJpegIsDrawnAtItsSizeOrRefused) {
   const QImage upright = pq::DecodePicture(Sample("oriented-1.jpg"), QSize());
   ASSERT_EQ(upright.size(), QSize(32, 16));
@@ -113,6 +115,7 @@ TEST(PicturesDrawn, EveryKindOfJpegIsDrawnAtItsSizeOrRefused) {
     std::function<std::string()> bytes;
     QSize box, want;
     std::vector<QColor> quarters;
+    bool stopped = false;  // whoever asked no longer wants it
   } rows[] = {
       {"progressive", [&] { return Saved(upright, true); }, {8, 8}, {8, 4}, quarters},
       {"grey",
@@ -145,12 +148,14 @@ TEST(PicturesDrawn, EveryKindOfJpegIsDrawnAtItsSizeOrRefused) {
        {},
        {0, 0},
        {}},
+      {"stopped", [&] { return Saved(large); }, {64, 64}, {0, 0}, {}, true},
   };
   testsupport::TempDir tmp;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     const QString path = QString::fromStdString(tmp.Write(std::string(row.what) + ".jpg", row.bytes()));
-    const QImage drawn = pq::DecodePicture(path, row.box);
+    const std::atomic<bool> stop(row.stopped);
+    const QImage drawn = pq::DecodePicture(path, row.box, &stop);
     ASSERT_EQ(drawn.size(), row.want);
     for (std::size_t i = 0; i < row.quarters.size(); ++i)
       ExpectColour(drawn,

@@ -71,7 +71,8 @@ bool TooLarge(JDIMENSION width, JDIMENSION height) {
 
 enum class Outcome { Decoded, Refused, LeftToQt };
 
-Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLeast, QImage& out) {
+Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLeast, const std::atomic<bool>* stop,
+               QImage& out) {
   jpeg_decompress_struct& info = d.info;
   if (setjmp(d.failure.jump) != 0) return Outcome::Refused;
   jpeg_create_decompress(&info);
@@ -89,6 +90,7 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLea
   if (out.isNull()) return Outcome::Refused;
   jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return Outcome::Refused;
     JSAMPROW row = out.scanLine(static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);
   }
@@ -98,10 +100,11 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLea
 
 }  // namespace
 
-std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast) {
+std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast,
+                                       const std::atomic<bool>* stop) {
   Decompressor decompressor;
   QImage image;
-  switch (Decode(decompressor, bytes, atLeast, image)) {
+  switch (Decode(decompressor, bytes, atLeast, stop, image)) {
     case Outcome::Decoded: return image;
     case Outcome::Refused: return QImage();
     case Outcome::LeftToQt: return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,8 @@ namespace platform::qt {
 // the caller scales the rest of the way and turns them upright. A null
 // image when the data is damaged beyond reading or the picture too large;
 // nothing when its colours are of a kind (CMYK, YCCK) left to Qt's reader.
-std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast);
+// Set `stop` while it decodes and it ends at the next row, with a null image.
+std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast,
+                                       const std::atomic<bool>* stop = nullptr);
 
 }  // namespace platform::qt

@@ -54,7 +54,7 @@ QSize DrawnSize(QSize natural, QSize box) {
 // decoded at the scale closest above the drawn size, scaled the rest of the
 // way and turned upright. Nothing when the file is no JPEG this path reads:
 // the general one below tries it.
-std::optional<QImage> DecodeJpegFile(const QString& path, QSize box) {
+std::optional<QImage> DecodeJpegFile(const QString& path, QSize box, const std::atomic<bool>* stop) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() < 3) return std::nullopt;
   const uchar* at = file.map(0, file.size());
@@ -76,7 +76,7 @@ std::optional<QImage> DecodeJpegFile(const QString& path, QSize box) {
     if (QImage small = EmbeddedThumbnail(bytes, header, natural, drawn); !small.isNull()) return small;
   }
   const QSize stored = turned ? drawn.transposed() : drawn;
-  std::optional<QImage> image = DecodeJpegScaled(bytes, stored);
+  std::optional<QImage> image = DecodeJpegScaled(bytes, stored, stop);
   if (!image || image->isNull()) return image;
   if (image->size() != stored) *image = image->scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return Upright(*image, header.orientation);
@@ -104,8 +104,8 @@ QImage Upright(const QImage& image, int orientation) {
   }
 }
 
-QImage DecodePicture(const QString& path, QSize box) {
-  if (std::optional<QImage> photo = DecodeJpegFile(path, box)) return *std::move(photo);
+QImage DecodePicture(const QString& path, QSize box, const std::atomic<bool>* stop) {
+  if (std::optional<QImage> photo = DecodeJpegFile(path, box, stop)) return *std::move(photo);
   if (std::optional<QImage> drawn = DecodeMetafile(path, box)) return *std::move(drawn);
   QImageReader reader(path);
   reader.setAutoTransform(true);

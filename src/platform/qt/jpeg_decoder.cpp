@@ -2,12 +2,17 @@
 // return: it jumps back to the one setjmp below. Between that setjmp and any
 // call into libjpeg nothing lives that has a destructor to skip; what
 // outlives the jump (the decompressor and the image) is owned by the caller.
+//
+// The file is read in pieces into one buffer, not mapped whole: a worker
+// then holds a few kilobytes of each photo, not its megabytes.
 #include "platform/qt/jpeg_decoder.h"
 
+#include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h names FILE without including it
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -34,12 +39,55 @@ struct Failure {
 void Quiet(j_common_ptr, int) {}
 void Silent(j_common_ptr) {}
 
+constexpr std::size_t kPiece = 64 * 1024;
+
+struct Source {
+  jpeg_source_mgr manager;  // first, as Failure's
+  QIODevice* file;
+  std::unique_ptr<JOCTET[]> buffer = std::make_unique<JOCTET[]>(kPiece);
+};
+
+void Begin(j_decompress_ptr) {}
+void End(j_decompress_ptr) {}
+
+boolean Fill(j_decompress_ptr info) {
+  auto& source = *reinterpret_cast<Source*>(info->src);
+  qint64 got = source.file->read(reinterpret_cast<char*>(source.buffer.get()), kPiece);
+  if (got <= 0) {
+    // A file cut short ends as if its end marker came next, as libjpeg's
+    // own readers end it: the rows not there are drawn grey.
+    source.buffer[0] = 0xFF;
+    source.buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  source.manager.next_input_byte = source.buffer.get();
+  source.manager.bytes_in_buffer = static_cast<std::size_t>(got);
+  return TRUE;
+}
+
+void Skip(j_decompress_ptr info, long bytes) {
+  jpeg_source_mgr& manager = *info->src;
+  if (bytes <= 0) return;
+  while (static_cast<std::size_t>(bytes) > manager.bytes_in_buffer) {
+    bytes -= static_cast<long>(manager.bytes_in_buffer);
+    Fill(info);
+  }
+  manager.next_input_byte += bytes;
+  manager.bytes_in_buffer -= static_cast<std::size_t>(bytes);
+}
+
 struct Decompressor {
-  Decompressor() {
+  explicit Decompressor(QIODevice& file) {
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = Fail;
     failure.manager.emit_message = Quiet;
     failure.manager.output_message = Silent;
+    source.file = &file;
+    source.manager.init_source = Begin;
+    source.manager.fill_input_buffer = Fill;
+    source.manager.skip_input_data = Skip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = End;
   }
   // Also right when creating it failed: libjpeg then has no memory to free.
   ~Decompressor() { jpeg_destroy_decompress(&info); }
@@ -48,6 +96,7 @@ struct Decompressor {
 
   jpeg_decompress_struct info{};
   Failure failure{};
+  Source source{};
 };
 
 // The fewest eighths whose scaled size (rounded up, as libjpeg rounds it)
@@ -71,12 +120,11 @@ bool TooLarge(JDIMENSION width, JDIMENSION height) {
 
 enum class Outcome { Decoded, Refused, LeftToQt };
 
-Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLeast, const std::atomic<bool>* stop,
-               QImage& out) {
+Outcome Decode(Decompressor& d, QSize atLeast, const std::atomic<bool>* stop, QImage& out) {
   jpeg_decompress_struct& info = d.info;
   if (setjmp(d.failure.jump) != 0) return Outcome::Refused;
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  info.src = &d.source.manager;
   jpeg_read_header(&info, TRUE);
   if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_RGB)
     return Outcome::LeftToQt;
@@ -100,11 +148,10 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, QSize atLea
 
 }  // namespace
 
-std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast,
-                                       const std::atomic<bool>* stop) {
-  Decompressor decompressor;
+std::optional<QImage> DecodeJpegScaled(QIODevice& file, QSize atLeast, const std::atomic<bool>* stop) {
+  Decompressor decompressor(file);
   QImage image;
-  switch (Decode(decompressor, bytes, atLeast, stop, image)) {
+  switch (Decode(decompressor, atLeast, stop, image)) {
     case Outcome::Decoded: return image;
     case Outcome::Refused: return QImage();
     case Outcome::LeftToQt: return std::nullopt;

@@ -7,19 +7,19 @@
 #include <QImage>
 #include <QSize>
 #include <atomic>
-#include <cstdint>
 #include <optional>
-#include <span>
+
+class QIODevice;
 
 namespace platform::qt {
 
-// The stored pixels of the JPEG `bytes` at the smallest scale that is at
-// least `atLeast` both ways (an empty size: the natural size), as RGB32;
-// the caller scales the rest of the way and turns them upright. A null
-// image when the data is damaged beyond reading or the picture too large;
-// nothing when its colours are of a kind (CMYK, YCCK) left to Qt's reader.
-// Set `stop` while it decodes and it ends at the next row, with a null image.
-std::optional<QImage> DecodeJpegScaled(std::span<const std::uint8_t> bytes, QSize atLeast,
-                                       const std::atomic<bool>* stop = nullptr);
+// The stored pixels of the JPEG that `file` holds from where it stands, at
+// the smallest scale that is at least `atLeast` both ways (an empty size:
+// the natural size), as RGB32; the caller scales the rest of the way and
+// turns them upright. A null image when the data is damaged beyond reading
+// or the picture too large; nothing when its colours are of a kind (CMYK,
+// YCCK) left to Qt's reader. Set `stop` while it decodes and it ends at the
+// next row, with a null image.
+std::optional<QImage> DecodeJpegScaled(QIODevice& file, QSize atLeast, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace platform::qt

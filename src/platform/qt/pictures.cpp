@@ -49,11 +49,11 @@ QSize DrawnSize(QSize natural, QSize box) {
   return fitted.width() < natural.width() ? fitted : natural;
 }
 
-// A JPEG, all from one mapping of its file: the header for its size and
-// orientation, then an embedded thumbnail large enough, else the pixels
-// decoded at the scale closest above the drawn size, scaled the rest of the
-// way and turned upright. Nothing when the file is no JPEG this path reads:
-// the general one below tries it.
+// A JPEG, from one opening of its file: the header for its size and
+// orientation and an embedded thumbnail large enough from a mapping of it,
+// else the pixels decoded at the scale closest above the drawn size, scaled
+// the rest of the way and turned upright. Nothing when the file is no JPEG
+// this path reads: the general one below tries it.
 std::optional<QImage> DecodeJpegFile(const QString& path, QSize box, const std::atomic<bool>* stop) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() < 3) return std::nullopt;
@@ -76,7 +76,8 @@ std::optional<QImage> DecodeJpegFile(const QString& path, QSize box, const std::
     if (QImage small = EmbeddedThumbnail(bytes, header, natural, drawn); !small.isNull()) return small;
   }
   const QSize stored = turned ? drawn.transposed() : drawn;
-  std::optional<QImage> image = DecodeJpegScaled(bytes, stored, stop);
+  file.unmap(const_cast<uchar*>(at));  // the decoder reads the file in pieces
+  std::optional<QImage> image = DecodeJpegScaled(file, stored, stop);
   if (!image || image->isNull()) return image;
   if (image->size() != stored) *image = image->scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return Upright(*image, header.orientation);

@@ -96,6 +96,13 @@ std::string Saved(const QImage& image, bool progressive = false) {
   return bytes.toStdString();
 }
 
+// `jpeg` with the frame header `marker` opens claiming 60,000 x 30,000.
+std::string Claiming(std::string jpeg, const char* marker) {
+  const std::size_t frame = jpeg.find(marker);
+  EXPECT_NE(frame, std::string::npos);
+  return jpeg.replace(frame + 5, 4, "\x75\x30\xEA\x60");
+}
+
 // JPEGs of every kind the decoder meets, each drawn at its size or refused
 // with a null picture, as is one whose decode is stopped. Whole, they show
 // oriented-1.jpg's upright quarters; `quarters` lists the colours expected
@@ -137,17 +144,10 @@ TEST(PicturesDrawn, EveryKindOfJpegIsDrawnAtItsSizeOrRefused) {
        {64, 64},
        {64, 32},
        {Qt::red, Qt::green}},
-      // A frame header that claims 60,000 x 30,000: more than may be decoded.
-      {"claims too much",
-       [&] {
-         std::string b = Saved(upright);
-         const std::size_t frame = b.find("\xFF\xC0");
-         b.replace(frame + 5, 4, "\x75\x30\xEA\x60");
-         return b;
-       },
-       {},
-       {0, 0},
-       {}},
+      // A frame header that claims 60,000 x 30,000: more than may be decoded,
+      // whole or (progressive: every coefficient kept) even as a thumbnail.
+      {"claims too much", [&] { return Claiming(Saved(upright), "\xFF\xC0"); }, {}, {0, 0}, {}},
+      {"progressive claims too much", [&] { return Claiming(Saved(upright, true), "\xFF\xC2"); }, {96, 96}, {0, 0}, {}},
       {"stopped", [&] { return Saved(large); }, {64, 64}, {0, 0}, {}, true},
   };
   testsupport::TempDir tmp;

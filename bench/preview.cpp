@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,10 +120,26 @@ void DecodeEighth(const fs::path& file, std::vector<unsigned char>& pixels) {
   ::munmap(bytes, size);
 }
 
-// Milliseconds for every file decoded at 1/8 on `threads` threads, each
-// taking the next file as it is free.
-double ScaledDecodeFloor(const std::vector<fs::path>& files, int threads) {
+// Milliseconds of processor time this process has used, on all its threads:
+// on a machine others keep busy it says what the work cost where the time
+// on the clock also says how long it waited for a core.
+double CpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& v) { return static_cast<double>(v.tv_sec) * 1e3 + v.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Cost {
+  double wall = 0, cpu = 0;
+  bool operator<(const Cost& other) const { return wall < other.wall; }
+};
+
+// Every file decoded at 1/8 on `threads` threads, each taking the next
+// file as it is free.
+Cost ScaledDecodeFloor(const std::vector<fs::path>& files, int threads) {
   std::atomic<std::size_t> next{0};
+  const double cpu = CpuMs();
   const auto t = Clock::now();
   std::vector<std::thread> workers;
   for (int i = 0; i < threads; ++i)
@@ -131,7 +148,7 @@ double ScaledDecodeFloor(const std::vector<fs::path>& files, int threads) {
       for (std::size_t k; (k = next++) < files.size();) DecodeEighth(files[k], pixels);
     });
   for (std::thread& worker : workers) worker.join();
-  return Ms(t);
+  return {Ms(t), CpuMs() - cpu};
 }
 
 double PeakResidentMb() {
@@ -276,6 +293,7 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
   }
 
   const int decodesBefore = platform::qt::PictureLoader::Instance().DecodesRun();
+  const double cpu = CpuMs();
   const auto t = Clock::now();
   button->UserClick();
   const double shown = Ms(t);
@@ -287,6 +305,7 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
   // Thumbnails alone: every row of the folder view holds its picture (or the
   // placeholder of a picture that failed), whatever the large picture does.
   const double thumbnails = ThumbnailsIn(*window, t);
+  const double thumbnailsCpu = CpuMs() - cpu;
   platform::qt::PictureRequest::WaitForAll();
   window->grab();
   const double drawn = Ms(t);
@@ -297,7 +316,7 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
   std::vector<fs::path> files;
   for (int k = 1; k <= pictures; ++k) files.push_back(originals / ("p" + std::to_string(k) + ".jpg"));
   const int threads = platform::qt::PictureLoader::Instance().Threads();
-  const double decodeFloor = std::min(ScaledDecodeFloor(files, threads), ScaledDecodeFloor(files, threads));
+  const Cost floor = std::min(ScaledDecodeFloor(files, threads), ScaledDecodeFloor(files, threads));
 
   // For reference: one picture on one core.
   const QString one = QString::fromStdString((originals / "p1.jpg").string());
@@ -314,10 +333,13 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
       "%s (b) click to every thumbnail in its row: %.0f ms; the window drawn with them and its large "
       "picture: %.0f ms (%d threads, %d decodes by the loader)\n",
       kind.c_str(), thumbnails, drawn, threads, decodes);
-  std::printf("%s floor: %d pictures decoded by libjpeg at 1/8 on %d threads: %.0f ms\n", kind.c_str(), pictures,
-              threads, decodeFloor);
-  std::printf("%s (b) is %.2fx the floor; (b) less (a), the thumbnails after the window is shown, %.2fx\n",
-              kind.c_str(), thumbnails / decodeFloor, (thumbnails - shown) / decodeFloor);
+  std::printf("%s floor: %d pictures decoded by libjpeg at 1/8 on %d threads: %.0f ms (%.0f ms of processor time)\n",
+              kind.c_str(), pictures, threads, floor.wall, floor.cpu);
+  std::printf(
+      "%s (b) is %.2fx the floor; (b) less (a), the thumbnails after the window is shown, %.2fx; processor time "
+      "to (b) %.0f ms, %.2fx the floor's\n",
+      kind.c_str(), thumbnails / floor.wall, (thumbnails - shown) / floor.wall, thumbnailsCpu,
+      thumbnailsCpu / floor.cpu);
   std::printf("%s peak resident memory: %.0f MB\n", kind.c_str(), peak);
   std::printf("%s one core: a thumbnail at 96 x 96 %.0f ms, a full decode %.0f ms\n", kind.c_str(), thumbnail, full);
   session.Run("stop");

@@ -1,16 +1,25 @@
 // lumivane-bench-preview [--pictures N] [--work DIR] [--case plain|camera|both]
 //
 // Times the preview window, drawn offscreen, from the click on "&Lumivane..."
-// over one message of N JPEG attachments of 12 megapixels (about 4 MB each;
-// made once and kept in the work folder), in two cases: pictures as a
+// over one message of N JPEG attachments of 12 megapixels (about 5 MB each;
+// made once and kept in the work folder), in two cases, each in a process
+// of its own so that its peak resident memory is its own: pictures as a
 // program writes them (plain), and as a camera does (camera: an EXIF block
 // with a thumbnail of 160 x 120, every third photo turned by its
 // orientation):
 //  (a) the click returns: the pictures are in the temporary folder, the
 //      window is shown with the first picture focused and its DETAILS texts;
 //  (b) every thumbnail is decoded and the window drawn with them;
-// and, for reference, what one thumbnail and one full decode cost on one core.
+// then, in the same process, the floor: the same pictures decoded by
+// libjpeg at 1/8 (the least a thumbnail of a 12-megapixel photo needs) on
+// as many threads as the picture loader has; and, for reference, what one
+// thumbnail and one full decode cost on one core.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -18,17 +27,25 @@
 #include <QIcon>
 #include <QImage>
 #include <QListView>
+#include <QTimer>
 #include <QTransform>
 #include <QtConcurrent>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "app/screen.h"
 #include "app/session.h"
@@ -44,22 +61,102 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Milliseconds from `t` until no thumbnail of the preview waits any more.
+// The UI thread sleeps until the loader posts an answer: a loop that polled
+// would take a core from the loader's workers.
 double ThumbnailsIn(QWidget& window, std::chrono::steady_clock::time_point t) {
   auto* list = window.findChild<QWidget*>("wbThumbnails")->findChild<QListView*>();
   const QImage waiting = platform::qt::PicturePlaceholder(false).toImage();
+  std::vector<bool> arrived(static_cast<std::size_t>(list->model()->rowCount()));
   const auto waits = [&] {
     for (int row = 0; row < list->model()->rowCount(); ++row) {
+      if (arrived[static_cast<std::size_t>(row)]) continue;
       const auto icon = list->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
       if (icon.pixmap(waiting.size()).toImage() == waiting) return true;
+      arrived[static_cast<std::size_t>(row)] = true;
     }
     return false;
   };
+  QTimer deadline;  // wakes the wait below when nothing arrives
+  deadline.start(std::chrono::seconds(1));
   while (waits() && std::chrono::steady_clock::now() - t < std::chrono::seconds(30))
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The least a thumbnail of `file` needs: its bytes mapped and decoded by
+// libjpeg at its smallest scale, 1/8, into memory, and nothing more.
+void DecodeEighth(const fs::path& file, std::vector<unsigned char>& pixels) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) throw std::runtime_error("cannot read " + file.string());
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (bytes == MAP_FAILED) throw std::runtime_error("cannot map " + file.string());
+  jpeg_decompress_struct jpeg{};
+  jpeg_error_mgr errors{};
+  jpeg.err = jpeg_std_error(&errors);  // the bench's own pictures: an error ends it
+  jpeg_create_decompress(&jpeg);
+  jpeg_mem_src(&jpeg, static_cast<const unsigned char*>(bytes), size);
+  jpeg_read_header(&jpeg, TRUE);
+  jpeg.scale_num = 1;
+  jpeg.scale_denom = 8;
+  jpeg.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&jpeg);
+  const std::size_t stride = std::size_t{jpeg.output_width} * 4;
+  pixels.resize(stride * jpeg.output_height);
+  while (jpeg.output_scanline < jpeg.output_height) {
+    JSAMPROW row = pixels.data() + stride * jpeg.output_scanline;
+    jpeg_read_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_destroy_decompress(&jpeg);
+  ::munmap(bytes, size);
+}
+
+// Milliseconds of processor time this process has used, on all its threads:
+// on a machine others keep busy it says what the work cost where the time
+// on the clock also says how long it waited for a core.
+double CpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& v) { return static_cast<double>(v.tv_sec) * 1e3 + v.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Cost {
+  double wall = 0, cpu = 0;
+  bool operator<(const Cost& other) const { return wall < other.wall; }
+};
+
+// Every file decoded at 1/8 on `threads` threads, each taking the next
+// file as it is free.
+Cost ScaledDecodeFloor(const std::vector<fs::path>& files, int threads) {
+  std::atomic<std::size_t> next{0};
+  const double cpu = CpuMs();
+  const auto t = Clock::now();
+  std::vector<std::thread> workers;
+  for (int i = 0; i < threads; ++i)
+    workers.emplace_back([&] {
+      std::vector<unsigned char> pixels;
+      for (std::size_t k; (k = next++) < files.size();) DecodeEighth(files[k], pixels);
+    });
+  for (std::thread& worker : workers) worker.join();
+  return {Ms(t), CpuMs() - cpu};
+}
+
+double PeakResidentMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
 
 // A photograph's worth of detail: smooth shapes under fine grain, so that
 // it compresses about as a camera's picture does.
@@ -80,11 +177,6 @@ void MakePicture(const fs::path& file, int k) {
     }
   }
   image.save(QString::fromStdString(file.string()), "JPG", 92);
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Put16(std::string& out, unsigned v) {
@@ -200,6 +292,8 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
     return 1;
   }
 
+  const int decodesBefore = platform::qt::PictureLoader::Instance().DecodesRun();
+  const double cpu = CpuMs();
   const auto t = Clock::now();
   button->UserClick();
   const double shown = Ms(t);
@@ -211,9 +305,18 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
   // Thumbnails alone: every row of the folder view holds its picture (or the
   // placeholder of a picture that failed), whatever the large picture does.
   const double thumbnails = ThumbnailsIn(*window, t);
+  const double thumbnailsCpu = CpuMs() - cpu;
   platform::qt::PictureRequest::WaitForAll();
   window->grab();
   const double drawn = Ms(t);
+  const int decodes = platform::qt::PictureLoader::Instance().DecodesRun() - decodesBefore;
+  const double peak = PeakResidentMb();
+
+  // The floor, twice, the better kept: the machine may be busy with others.
+  std::vector<fs::path> files;
+  for (int k = 1; k <= pictures; ++k) files.push_back(originals / ("p" + std::to_string(k) + ".jpg"));
+  const int threads = platform::qt::PictureLoader::Instance().Threads();
+  const Cost floor = std::min(ScaledDecodeFloor(files, threads), ScaledDecodeFloor(files, threads));
 
   // For reference: one picture on one core.
   const QString one = QString::fromStdString((originals / "p1.jpg").string());
@@ -228,8 +331,16 @@ int RunCase(app::Screen& screen, const fs::path& work, int pictures, bool camera
               shown);
   std::printf(
       "%s (b) click to every thumbnail in its row: %.0f ms; the window drawn with them and its large "
-      "picture: %.0f ms (%d threads)\n",
-      kind.c_str(), thumbnails, drawn, platform::qt::PictureLoader::Instance().Threads());
+      "picture: %.0f ms (%d threads, %d decodes by the loader)\n",
+      kind.c_str(), thumbnails, drawn, threads, decodes);
+  std::printf("%s floor: %d pictures decoded by libjpeg at 1/8 on %d threads: %.0f ms (%.0f ms of processor time)\n",
+              kind.c_str(), pictures, threads, floor.wall, floor.cpu);
+  std::printf(
+      "%s (b) is %.2fx the floor; (b) less (a), the thumbnails after the window is shown, %.2fx; processor time "
+      "to (b) %.0f ms, %.2fx the floor's\n",
+      kind.c_str(), thumbnails / floor.wall, (thumbnails - shown) / floor.wall, thumbnailsCpu,
+      thumbnailsCpu / floor.cpu);
+  std::printf("%s peak resident memory: %.0f MB\n", kind.c_str(), peak);
   std::printf("%s one core: a thumbnail at 96 x 96 %.0f ms, a full decode %.0f ms\n", kind.c_str(), thumbnail, full);
   session.Run("stop");
   return 0;
@@ -259,10 +370,19 @@ int main(int argc, char** argv) {
   if (pictures < 1) pictures = 1;
   if (work.empty()) work = fs::temp_directory_path() / "lumivane-bench-preview";
   work = fs::absolute(work);
-  app::Screen screen(false);
-  for (const bool camera : {false, true}) {
-    if (which != "both" && (which == "camera") != camera) continue;
-    if (const int status = RunCase(screen, work, pictures, camera); status != 0) return status;
+  if (which == "both") {
+    for (const char* kind : {"plain", "camera"}) {
+      std::fflush(stdout);
+      const std::optional<std::string> out = bench::RunSelf(
+          {"lumivane-bench-preview", "--pictures", std::to_string(pictures), "--work", work.string(), "--case", kind});
+      if (!out) {
+        std::cerr << "lumivane-bench-preview: the " << kind << " case failed\n";
+        return 1;
+      }
+      std::cout << *out << std::flush;
+    }
+    return 0;
   }
-  return 0;
+  app::Screen screen(false);
+  return RunCase(screen, work, pictures, which == "camera");
 }

@@ -31,9 +31,9 @@ class PictureLoaderTest : public ::testing::Test {
     loader.WaitForAll();
   }
 
-  // A small picture of its own for each name.
+  // A small photo of its own for each name: the workers run libjpeg.
   QString Picture(const std::string& name) {
-    const QString path = folder_.filePath(QString::fromStdString(name) + ".png");
+    const QString path = folder_.filePath(QString::fromStdString(name) + ".jpg");
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     EXPECT_TRUE(image.save(path));

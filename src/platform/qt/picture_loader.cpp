@@ -145,8 +145,10 @@ void PictureLoader::Work() {
     // A picture still being decoded ahead is waited for, not decoded twice;
     // it was queued first, so a worker already has it.
     if (job.waitFor.valid() && CloseTo(job.waitFor.get(), job.box)) image = job.waitFor.get();
+    // A photo whose owner cancels while it is decoded stops there: a view
+    // asks again as its box settles, and the workers are the thumbnails'.
     if (image.isNull() && !(job.cancelled && job.cancelled->load())) {
-      image = DecodePicture(job.path, job.box);
+      image = DecodePicture(job.path, job.box, job.cancelled.get());
       ++decodes_;
     }
     if (job.ahead) job.ahead->set_value(image);

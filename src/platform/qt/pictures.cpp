@@ -1,12 +1,17 @@
 #include "platform/qt/pictures.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
 
-#include "platform/gdiplus/file_pictures.h"
+#include "platform/gdiplus/formats/formats.h"
 #include "platform/gdiplus/header_reader.h"
+#include "platform/qt/jpeg_decoder.h"
 #include "platform/qt/metafiles.h"
 #include "runtime/error.h"
 
@@ -17,32 +22,65 @@ namespace {
 bool IsMono(QImage::Format format) { return format == QImage::Format_Mono || format == QImage::Format_MonoLSB; }
 
 // The thumbnail a camera embedded in the photo's EXIF block, turned upright
-// and scaled to fit `box`; null when there is none, when it is smaller than
-// the picture fitted to `box`, or when its shape is not the photo's (some
-// cameras pad it with bars).
-QImage EmbeddedThumbnail(const QString& path, QSize box) {
-  gdiplus::PictureHeader header;
-  QImage thumbnail;
-  try {
-    const gdiplus::MappedPicture file(path.toStdString());
-    header = gdiplus::ReadPictureHeader(file.bytes());
-    if (header.thumbnailLength == 0) return {};
-    const auto bytes = file.bytes().subspan(header.thumbnailOffset, header.thumbnailLength);
-    thumbnail = QImage::fromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), "JPEG");
-  } catch (const runtime::Error&) {
+// and scaled to `target`, the photo's upright size fitted to the box; null
+// when there is none, when it is smaller than `target`, or when its shape
+// is not the photo's (some cameras pad it with bars).
+QImage EmbeddedThumbnail(std::span<const std::uint8_t> photo, const gdiplus::PictureHeader& header, QSize natural,
+                         QSize target) {
+  if (header.thumbnailLength == 0 || header.thumbnailOffset > photo.size() ||
+      header.thumbnailLength > photo.size() - header.thumbnailOffset)
     return {};
-  }
+  const auto bytes = photo.subspan(header.thumbnailOffset, header.thumbnailLength);
+  QImage thumbnail = QImage::fromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), "JPEG");
   if (thumbnail.isNull()) return {};
   thumbnail = Upright(thumbnail, header.orientation);
-  QSize natural(header.width, header.height);
-  if (header.orientation >= 5) natural.transpose();
-  const QSize target = FitInto(natural, box);
   if (thumbnail.width() < target.width() || thumbnail.height() < target.height()) return {};
   // Within a pixel of the photo's proportions at the thumbnail's size.
   const QSize same = natural.scaled(thumbnail.size(), Qt::KeepAspectRatio);
   if (std::abs(same.width() - thumbnail.width()) > 1 || std::abs(same.height() - thumbnail.height()) > 1) return {};
   if (thumbnail.size() == target) return thumbnail;
   return thumbnail.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The size a picture of `natural` size is drawn at in `box`: fitted to it,
+// but never made larger than it is.
+QSize DrawnSize(QSize natural, QSize box) {
+  const QSize fitted = FitInto(natural, box);
+  return fitted.width() < natural.width() ? fitted : natural;
+}
+
+// A JPEG, from one opening of its file: the header for its size and
+// orientation and an embedded thumbnail large enough from a mapping of it,
+// else the pixels decoded at the scale closest above the drawn size, scaled
+// the rest of the way and turned upright. Nothing when the file is no JPEG
+// this path reads: the general one below tries it.
+std::optional<QImage> DecodeJpegFile(const QString& path, QSize box, const std::atomic<bool>* stop) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 3) return std::nullopt;
+  const uchar* at = file.map(0, file.size());
+  if (at == nullptr) return std::nullopt;
+  const std::span<const std::uint8_t> bytes(at, static_cast<std::size_t>(file.size()));
+  if (!gdiplus::jpeg::Sniff(bytes)) return std::nullopt;
+  gdiplus::PictureHeader header;
+  try {
+    header = gdiplus::jpeg::Read(bytes);
+  } catch (const runtime::Error&) {
+    return std::nullopt;
+  }
+  const bool turned = header.orientation >= 5;
+  QSize natural(header.width, header.height);
+  if (turned) natural.transpose();
+  const bool fitting = box.isValid() && !box.isEmpty();
+  const QSize drawn = fitting ? DrawnSize(natural, box) : natural;
+  if (fitting) {
+    if (QImage small = EmbeddedThumbnail(bytes, header, natural, drawn); !small.isNull()) return small;
+  }
+  const QSize stored = turned ? drawn.transposed() : drawn;
+  file.unmap(const_cast<uchar*>(at));  // the decoder reads the file in pieces
+  std::optional<QImage> image = DecodeJpegScaled(file, stored, stop);
+  if (!image || image->isNull()) return image;
+  if (image->size() != stored) *image = image->scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return Upright(*image, header.orientation);
 }
 
 }  // namespace
@@ -67,11 +105,9 @@ QImage Upright(const QImage& image, int orientation) {
   }
 }
 
-QImage DecodePicture(const QString& path, QSize box) {
+QImage DecodePicture(const QString& path, QSize box, const std::atomic<bool>* stop) {
+  if (std::optional<QImage> photo = DecodeJpegFile(path, box, stop)) return *std::move(photo);
   if (std::optional<QImage> drawn = DecodeMetafile(path, box)) return *std::move(drawn);
-  if (box.isValid() && !box.isEmpty()) {
-    if (QImage small = EmbeddedThumbnail(path, box); !small.isNull()) return small;
-  }
   QImageReader reader(path);
   reader.setAutoTransform(true);
   // The reader scales the stored pixels and turns them afterwards: the fit

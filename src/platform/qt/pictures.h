@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <atomic>
 
 #include "platform/qt/picture_loader.h"
 
@@ -19,8 +20,9 @@ namespace platform::qt {
 
 // Decodes `path` to fit in `box` (keeping its upright proportions; an empty
 // box: the natural size). A damaged or missing file, or one too large to
-// decode, gives a null image.
-QImage DecodePicture(const QString& path, QSize box);
+// decode, gives a null image; so does a JPEG whose decode `stop` ends, when
+// whoever asked for it no longer wants it.
+QImage DecodePicture(const QString& path, QSize box, const std::atomic<bool>* stop = nullptr);
 // `image` turned as EXIF orientation `orientation` (1 to 8) asks.
 QImage Upright(const QImage& image, int orientation);
 

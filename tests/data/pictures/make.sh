@@ -65,6 +65,8 @@ for n in 1 2 3 4 5 6 7 8; do
   "${IM[@]}" upright.ppm ${STORED[$((n - 1))]} -strip -sampling-factor 1x1 -quality 95 "oriented-$n.jpg"
   "${ET[@]}" -IFD0:Orientation#="$n" "oriented-$n.jpg"
 done
+# The same upright picture stored in CMYK, as print work is.
+"${IM[@]}" upright.ppm -colorspace CMYK -strip -sampling-factor 1x1 -quality 95 cmyk.jpg
 rm upright.ppm
 
 # A turned camera photo (orientation 6) whose embedded thumbnail differs

@@ -387,8 +387,8 @@ TEST_F(MessageTest, AMessageChangedByAnotherProgramIsNotOverwritten) {
   auto m = Load("basic.eml");
   ASSERT_EQ(m->Attachments().size(), 3u);
   const std::string changed = original_ + "\nappended by someone else\n";
-  WriteBytes(file_, changed);
   m->RemoveAttachment(0);
+  WriteBytes(file_, changed);
   const Outcome raised = Raised([&] { m->Save(); });
   EXPECT_EQ(raised.number, runtime::err::kPathFileAccessError);
   EXPECT_NE(raised.description.find("was changed by another program since it was read; the changes made to it here "

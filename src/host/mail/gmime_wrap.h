@@ -63,6 +63,7 @@ class Parsed {
   static void OnWarning(gint64, GMimeParserWarning code, const gchar*, gpointer self);
 
   GMimeParserOptions* options_ = nullptr;
+  GRef<GMimeStream> stream_;
   GRef<GMimeMessage> message_;
   std::vector<std::string> problems_;
 };

@@ -122,6 +122,129 @@ bool MessageBytes::Contains(std::string_view needle) {
   return false;
 }
 
+namespace {
+
+struct SourceStream {
+  GMimeStream parent;
+  std::shared_ptr<const StreamSource>* source;  // owned
+  std::string* window;                          // owned; the bytes at window_at
+  gint64 window_at;
+};
+struct SourceStreamClass {
+  GMimeStreamClass parent_class;
+};
+
+GType source_stream_get_type();
+G_DEFINE_TYPE(SourceStream, source_stream, GMIME_TYPE_STREAM)
+
+SourceStream* AsSource(GMimeStream* stream) { return reinterpret_cast<SourceStream*>(stream); }
+const StreamSource& SourceOf(GMimeStream* stream) { return **AsSource(stream)->source; }
+
+gint64 EndOf(GMimeStream* stream) {
+  const auto size = static_cast<gint64>(SourceOf(stream).size);
+  return stream->bound_end < 0 ? size : std::min(stream->bound_end, size);
+}
+
+ssize_t SourceRead(GMimeStream* stream, char* buffer, size_t length) {
+  SourceStream* self = AsSource(stream);
+  const gint64 end = EndOf(stream);
+  if (stream->position >= end) return 0;
+  length = static_cast<size_t>(std::min<gint64>(static_cast<gint64>(length), end - stream->position));
+  std::string& window = *self->window;
+  const gint64 at = stream->position;
+  if (at < self->window_at || at >= self->window_at + static_cast<gint64>(window.size())) {
+    // Past the window: read the next one, unless the caller asked for more.
+    if (length >= kWindowBytes) {
+      try {
+        const std::size_t n = SourceOf(stream).read(static_cast<std::uint64_t>(at), buffer, length);
+        stream->position += static_cast<gint64>(n);
+        return static_cast<ssize_t>(n);
+      } catch (...) {
+        SourceOf(stream).failed = true;  // no exception may cross GMime's C code
+        return -1;
+      }
+    }
+    try {
+      window.resize(static_cast<std::size_t>(std::min<gint64>(static_cast<gint64>(kWindowBytes), end - at)));
+      window.resize(SourceOf(stream).read(static_cast<std::uint64_t>(at), window.data(), window.size()));
+      self->window_at = at;
+    } catch (...) {
+      window.clear();
+      SourceOf(stream).failed = true;
+      return -1;
+    }
+  }
+  const std::size_t n = std::min(length, window.size() - static_cast<std::size_t>(at - self->window_at));
+  std::memcpy(buffer, window.data() + (at - self->window_at), n);
+  stream->position += static_cast<gint64>(n);
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t SourceWrite(GMimeStream*, const char*, size_t) { return -1; }
+int SourceNothing(GMimeStream*) { return 0; }
+gboolean SourceEos(GMimeStream* stream) { return stream->position >= EndOf(stream); }
+int SourceReset(GMimeStream* stream) {
+  stream->position = stream->bound_start;
+  return 0;
+}
+gint64 SourceSeek(GMimeStream* stream, gint64 offset, GMimeSeekWhence whence) {
+  gint64 real = offset;
+  if (whence == GMIME_STREAM_SEEK_CUR) real = stream->position + offset;
+  if (whence == GMIME_STREAM_SEEK_END) real = EndOf(stream) + offset;
+  if (real < stream->bound_start || real > EndOf(stream)) return -1;
+  stream->position = real;
+  return real;
+}
+gint64 SourceTell(GMimeStream* stream) { return stream->position; }
+gint64 SourceLength(GMimeStream* stream) { return EndOf(stream) - stream->bound_start; }
+
+GMimeStream* NewStream(const std::shared_ptr<const StreamSource>& source, gint64 start, gint64 end) {
+  auto* stream = static_cast<SourceStream*>(g_object_new(source_stream_get_type(), nullptr));
+  *stream->source = source;
+  g_mime_stream_construct(GMIME_STREAM(stream), start, end);
+  return GMIME_STREAM(stream);
+}
+
+GMimeStream* SourceSubstream(GMimeStream* stream, gint64 start, gint64 end) {
+  return NewStream(*AsSource(stream)->source, start, end);
+}
+
+void source_stream_init(SourceStream* stream) {
+  stream->source = new std::shared_ptr<const StreamSource>();
+  stream->window = new std::string();
+  stream->window_at = 0;
+}
+
+void SourceFinalize(GObject* object) {
+  SourceStream* stream = reinterpret_cast<SourceStream*>(object);
+  delete stream->source;
+  delete stream->window;
+  G_OBJECT_CLASS(source_stream_parent_class)->finalize(object);
+}
+
+void source_stream_class_init(SourceStreamClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = SourceFinalize;
+  GMimeStreamClass* stream = GMIME_STREAM_CLASS(klass);
+  stream->read = SourceRead;
+  stream->write = SourceWrite;
+  stream->flush = SourceNothing;
+  stream->close = SourceNothing;
+  stream->eos = SourceEos;
+  stream->reset = SourceReset;
+  stream->seek = SourceSeek;
+  stream->tell = SourceTell;
+  stream->length = SourceLength;
+  stream->substream = SourceSubstream;
+}
+
+}  // namespace
+
+GMimeStream* NewSourceStream(std::shared_ptr<const StreamSource> source) { return NewStream(source, 0, -1); }
+
+bool IsSourceStream(GMimeStream* stream) {
+  return stream && G_TYPE_CHECK_INSTANCE_TYPE(stream, source_stream_get_type());
+}
+
 HeaderBlock FindHeaderBlock(MessageBytes& bytes, std::uint64_t begin, std::uint64_t end) {
   for (std::uint64_t p = begin; p < end; p = bytes.LineEnd(p, end))
     if (bytes.IsBlankLine(p, end)) return {p, bytes.LineEnd(p, end)};

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,18 @@ class MessageBytes {
   std::string window_;
   std::uint64_t window_at_ = 0;
 };
+
+// Bytes for GMime to parse: read at offsets, through a window of fixed
+// size per stream, so that a parse makes a few large reads rather than one
+// for every few kilobytes. `failed` is set when a read raised (the parse
+// then stops short of the end).
+struct StreamSource {
+  MessageBytes::ReadAt read;
+  std::uint64_t size = 0;
+  mutable bool failed = false;
+};
+GMimeStream* NewSourceStream(std::shared_ptr<const StreamSource> source);
+bool IsSourceStream(GMimeStream* stream);
 
 // Where the header fields of an entity end (at the blank line, as GMime reads
 // them: a line that is no field there is skipped, not taken for the body) and

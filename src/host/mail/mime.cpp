@@ -66,6 +66,7 @@ void Parsed::Parse(GRef<GMimeStream> stream) {
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
   message_.reset(g_mime_parser_construct_message(parser.get(), options_));
   if (!message_) AddProblem("the file is not a mail message");
+  stream_ = std::move(stream);  // the bytes stay while the parse does, whatever part refers to them
 }
 
 void Parsed::ParseBytes(const std::string& bytes) {
@@ -216,16 +217,14 @@ std::shared_ptr<Parsed> ReadAndParse(const std::filesystem::path& file, int fd, 
     parsed->file = file;
     parsed->stamp = StampOf(st);
     parsed->fd = platform::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    const int stream_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (!parsed->fd || stream_fd < 0) {
-      const int error = errno;
-      if (stream_fd >= 0) ::close(stream_fd);
-      RaiseIoError(error, "read", file);
-    }
+    if (!parsed->fd) RaiseIoError(errno, "read", file);
+    const auto source = std::make_shared<const StreamSource>(
+        StreamSource{MessageBytes::FromFile(parsed->fd.Get(), file), static_cast<std::uint64_t>(st.st_size)});
     char start[1024];
-    const ssize_t n = ::pread(fd, start, sizeof start, 0);
-    parsed->newline = NewlineOf(std::string_view(start, n > 0 ? static_cast<std::size_t>(n) : 0));
-    parsed->Parse(GRef<GMimeStream>(g_mime_stream_fs_new(stream_fd)));  // the stream owns its descriptor
+    const std::size_t n = source->read(0, start, sizeof start);
+    parsed->newline = NewlineOf(std::string_view(start, n));
+    parsed->Parse(GRef<GMimeStream>(NewSourceStream(source)));
+    if (source->failed) RaiseIoError(EIO, "read", file);
     return parsed;
   }
   GByteArray* bytes = ReadWhole(fd, st.st_size);
@@ -358,8 +357,7 @@ std::optional<ContentRange> RangeIn(const Parsed& parsed, GMimePart* part) {
     return range;
   }
   GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
-  if (!parsed.fd || !stream || !GMIME_IS_STREAM_FS(stream) || stream->bound_start < 0 ||
-      stream->bound_end < stream->bound_start)
+  if (!parsed.fd || !IsSourceStream(stream) || stream->bound_start < 0 || stream->bound_end < stream->bound_start)
     return std::nullopt;
   range.offset = static_cast<std::uint64_t>(stream->bound_start);
   range.length = static_cast<std::uint64_t>(stream->bound_end - stream->bound_start);

@@ -187,90 +187,6 @@ class Plan {
   std::uint64_t size_ = 0;
 };
 
-// --- The plan as a stream GMime parses -----------------------------------------
-
-struct PlanStream {
-  GMimeStream parent;
-  const Plan* plan;  // outlives every parse of it
-  bool* failed;      // set when the original could not be read
-};
-struct PlanStreamClass {
-  GMimeStreamClass parent_class;
-};
-
-GType plan_stream_get_type();
-G_DEFINE_TYPE(PlanStream, plan_stream, GMIME_TYPE_STREAM)
-
-PlanStream* AsPlan(GMimeStream* stream) { return reinterpret_cast<PlanStream*>(stream); }
-
-gint64 EndOf(GMimeStream* stream) {
-  const auto size = static_cast<gint64>(AsPlan(stream)->plan->Size());
-  return stream->bound_end < 0 ? size : std::min(stream->bound_end, size);
-}
-
-ssize_t PlanRead(GMimeStream* stream, char* buffer, size_t length) {
-  const gint64 end = EndOf(stream);
-  if (stream->position >= end) return 0;
-  length = static_cast<size_t>(std::min<gint64>(static_cast<gint64>(length), end - stream->position));
-  try {
-    const std::size_t n = AsPlan(stream)->plan->ReadAt(static_cast<std::uint64_t>(stream->position), buffer, length);
-    stream->position += static_cast<gint64>(n);
-    return static_cast<ssize_t>(n);
-  } catch (...) {
-    *AsPlan(stream)->failed = true;  // no exception may cross GMime's C code
-    return -1;
-  }
-}
-
-ssize_t PlanWrite(GMimeStream*, const char*, size_t) { return -1; }
-int PlanNothing(GMimeStream*) { return 0; }
-gboolean PlanEos(GMimeStream* stream) { return stream->position >= EndOf(stream); }
-int PlanReset(GMimeStream* stream) {
-  stream->position = stream->bound_start;
-  return 0;
-}
-gint64 PlanSeek(GMimeStream* stream, gint64 offset, GMimeSeekWhence whence) {
-  gint64 real = offset;
-  if (whence == GMIME_STREAM_SEEK_CUR) real = stream->position + offset;
-  if (whence == GMIME_STREAM_SEEK_END) real = EndOf(stream) + offset;
-  if (real < stream->bound_start || real > EndOf(stream)) return -1;
-  stream->position = real;
-  return real;
-}
-gint64 PlanTell(GMimeStream* stream) { return stream->position; }
-gint64 PlanLength(GMimeStream* stream) { return EndOf(stream) - stream->bound_start; }
-
-GMimeStream* NewPlanStream(const Plan* plan, bool* failed, gint64 start, gint64 end) {
-  auto* stream = static_cast<PlanStream*>(g_object_new(plan_stream_get_type(), nullptr));
-  stream->plan = plan;
-  stream->failed = failed;
-  g_mime_stream_construct(GMIME_STREAM(stream), start, end);
-  return GMIME_STREAM(stream);
-}
-
-GMimeStream* PlanSubstream(GMimeStream* stream, gint64 start, gint64 end) {
-  return NewPlanStream(AsPlan(stream)->plan, AsPlan(stream)->failed, start, end);
-}
-
-void plan_stream_init(PlanStream* stream) {
-  stream->plan = nullptr;
-  stream->failed = nullptr;
-}
-
-void plan_stream_class_init(PlanStreamClass* klass) {
-  GMimeStreamClass* stream = GMIME_STREAM_CLASS(klass);
-  stream->read = PlanRead;
-  stream->write = PlanWrite;
-  stream->flush = PlanNothing;
-  stream->close = PlanNothing;
-  stream->eos = PlanEos;
-  stream->reset = PlanReset;
-  stream->seek = PlanSeek;
-  stream->tell = PlanTell;
-  stream->length = PlanLength;
-  stream->substream = PlanSubstream;
-}
-
 // --- What a reader gets out of a message ------------------------------------
 
 // One part as a reader lists it: what it is called and typed, and where its
@@ -632,15 +548,16 @@ std::string PartHead(const NewPart& add, GMimeFormatOptions* format, const std::
 // What the parse of the plan must give: the original's parts that stay, in
 // order and byte for byte, then the added files, whole.
 bool Reads(const Plan& plan, MessageBytes& original, const std::vector<Leaf>& kept, const std::vector<NewPart>& add) {
-  bool failed = false;
-  Parsed check;
-  check.Parse(GRef<GMimeStream>(NewPlanStream(&plan, &failed, 0, -1)));
-  MessageBytes bytes(plan.Size(), [&plan](std::uint64_t offset, char* out, std::size_t size) {
+  const MessageBytes::ReadAt read = [&plan](std::uint64_t offset, char* out, std::size_t size) {
     return plan.ReadAt(offset, out, size);
-  });
+  };
+  const auto source = std::make_shared<const StreamSource>(StreamSource{read, plan.Size()});
+  Parsed check;
+  check.Parse(GRef<GMimeStream>(NewSourceStream(source)));
+  MessageBytes bytes(plan.Size(), read);
   Layout layout(bytes, check.message());
   const std::optional<std::vector<Leaf>> leaves = LeavesOf(check.message(), layout);
-  if (failed || !leaves || leaves->size() != kept.size() + add.size()) return false;
+  if (source->failed || !leaves || leaves->size() != kept.size() + add.size()) return false;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const Leaf& want = kept[i];
     const Leaf& got = (*leaves)[i];
@@ -671,7 +588,7 @@ bool Reads(const Plan& plan, MessageBytes& original, const std::vector<Leaf>& ke
     }
     if (!rest.empty()) return false;
   }
-  return !failed;
+  return !source->failed;
 }
 
 class PlannedRewrite final : public Rewrite {
@@ -698,11 +615,11 @@ std::unique_ptr<Rewrite> PlanRewrite(int original, const std::filesystem::path& 
   struct stat st {};
   if (::fstat(original, &st) != 0) RaiseIoError(errno, "read", file);
   const auto size = static_cast<std::uint64_t>(st.st_size);
-  const int copy = ::fcntl(original, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) RaiseIoError(errno, "read", file);
+  const auto source = std::make_shared<const StreamSource>(StreamSource{MessageBytes::FromFile(original, file), size});
   Parsed parsed;
-  parsed.Parse(GRef<GMimeStream>(g_mime_stream_fs_new(copy)));  // the stream owns the copy
+  parsed.Parse(GRef<GMimeStream>(NewSourceStream(source)));
   GMimeMessage* message = parsed.message();
+  if (source->failed) RaiseIoError(EIO, "read", file);
   if (!message) runtime::Raise(runtime::err::kPathFileAccessError, "the file is not a mail message");
 
   MessageBytes original_bytes(size, MessageBytes::FromFile(original, file));

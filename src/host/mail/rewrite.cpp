@@ -84,7 +84,7 @@ std::size_t EncodeLine(const unsigned char* in, std::size_t n, char* out) {
 class Plan {
  public:
   Plan(int original, std::filesystem::path file, std::string newline)
-      : original_(original), file_(std::move(file)), newline_(std::move(newline)) {}
+      : original_(MessageBytes::FromFile(original, file)), file_(std::move(file)), newline_(std::move(newline)) {}
 
   void Copy(std::uint64_t from, std::uint64_t to) {
     if (to <= from) return;
@@ -152,12 +152,7 @@ class Plan {
   }
 
   void ReadOriginal(std::uint64_t offset, char* out, std::size_t n) const {
-    for (std::size_t done = 0; done < n;) {
-      const ssize_t got = ::pread(original_, out + done, n - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) RaiseIoError(got < 0 ? errno : EIO, "read", file_);
-      done += static_cast<std::size_t>(got);
-    }
+    if (original_(offset, out, n) < n) RaiseIoError(EIO, "read", file_);  // cut short since it was parsed
   }
 
   void ReadBase64(const std::string& bytes, std::uint64_t within, char* out, std::size_t n) const {
@@ -180,7 +175,7 @@ class Plan {
     }
   }
 
-  int original_;
+  MessageBytes::ReadAt original_;
   std::filesystem::path file_;
   std::string newline_;
   std::vector<Piece> pieces_;

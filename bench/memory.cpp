@@ -393,7 +393,13 @@ double Value(const std::vector<std::pair<std::string, double>>& values, const st
 // beside its place and moved there when whole.
 fs::path MailWith(const fs::path& work, const std::string& name, const std::string& bytes) {
   const fs::path store = work / ("maildir-" + name);
-  if (fs::exists(store / "cur")) return store;
+  if (fs::exists(store / "cur")) {
+    // One made by an older run from a picture it failed to write is made again.
+    std::uintmax_t held = 0;
+    for (const auto& entry : fs::directory_iterator(store / "cur")) held += entry.file_size();
+    if (held > bytes.size()) return store;
+    fs::remove_all(store);
+  }
   const fs::path temporary = store.string() + ".part";
   fs::remove_all(temporary);
   bench::Shape shape;

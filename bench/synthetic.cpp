@@ -14,8 +14,6 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string Base64Lines(const std::string& data) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -49,10 +47,13 @@ std::string Base64Lines(const std::string& data) {
   return out;
 }
 
-}  // namespace
-
 fs::path WorkFolder(const fs::path& given) {
-  if (!given.empty()) return fs::absolute(given);
+  if (!given.empty()) {
+    std::error_code ec;
+    fs::create_directories(given, ec);
+    if (ec) throw std::runtime_error("cannot make the folder " + given.string() + ": " + ec.message());
+    return fs::absolute(given);
+  }
   std::string pattern = (fs::temp_directory_path() / "lumivane-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data()))
     throw std::runtime_error("cannot make a folder in " + fs::temp_directory_path().string());

@@ -26,8 +26,12 @@ struct Shape {
 std::string PictureBytes(int m, int k, const Shape& shape);
 std::string PictureName(int m, int k);
 
+// `data` in base64, in lines of 76 characters, each with its line break.
+std::string Base64Lines(const std::string& data);
+
 // The folder a benchmark keeps its mail and profiles in: `given` (made
-// absolute), or a new temporary folder when it is empty. Raises
+// absolute, and made when it does not exist), or a new temporary folder
+// when it is empty. Raises
 // std::runtime_error when none can be made.
 std::filesystem::path WorkFolder(const std::filesystem::path& given);
 

@@ -29,9 +29,19 @@ class PartContent final : public ContentSource {
   }
 
  private:
+  // The message, still the file whose parts were listed: one part's bytes
+  // never go out under another part's name.
   std::shared_ptr<mail::Message> Message() const {
     auto message = ref_->message.lock();
     if (!message || ref_->stale) runtime::Raise(err::kObjectDeleted, std::string(text::kObjectDeleted));
+    if (message->Reading() != ref_->reading) {
+      ref_->stale = true;
+      if (auto link = ref_->link.lock()) link->Changed(message->EntryID());
+      runtime::Raise(runtime::err::kPathFileAccessError,
+                     "The message '" + message->File().string() +
+                         "' was changed by another program since its attachments were listed. They have been read "
+                         "again.");
+    }
     return message;
   }
 
@@ -46,17 +56,30 @@ class MessageSource final : public ItemSource {
   std::string Subject() override { return message_->Subject(); }
   void ReadAhead() override { message_->ReadAhead(); }
 
+  bool Changed() override {
+    auto link = link_.lock();
+    if (!link) return false;
+    try {
+      return message_->Reading() != link->PartsOf(message_->EntryID(), message_).reading;
+    } catch (const runtime::Error&) {
+      return false;  // gone: the next read says so
+    }
+  }
+
   std::vector<AttachmentData> Attachments() override {
     auto link = link_.lock();
     if (!link) RaiseDeleted();
     const auto& attachments = message_->Attachments();
     MailLink::MessageParts& parts = link->PartsOf(message_->EntryID(), message_);
+    for (auto& ref : parts.refs)
+      if (ref) ref->stale = true;  // indexes into what was listed before
     parts.contents.clear();
     parts.refs.clear();
+    parts.reading = message_->Reading();
     std::vector<AttachmentData> out;
     for (std::size_t i = 0; i < attachments.size(); ++i) {
       const mail::Attachment& a = attachments[i];
-      auto ref = std::make_shared<MailLink::PartRef>(MailLink::PartRef{message_, i, false});
+      auto ref = std::make_shared<MailLink::PartRef>(MailLink::PartRef{message_, i, false, parts.reading, link_});
       auto content = std::make_shared<PartContent>(ref);
       parts.contents.push_back(content);
       parts.refs.push_back(ref);
@@ -142,6 +165,11 @@ std::shared_ptr<mail::Message> MailLink::MessageOf(const std::shared_ptr<Item>& 
   return item ? mail_->FindMessage(item->EntryID()) : nullptr;
 }
 
+void MailLink::Changed(const std::string& entryId) {
+  auto store = store_.lock();
+  if (auto item = store ? store->FindItem(entryId) : nullptr) item->Refresh();
+}
+
 MailLink::MessageParts& MailLink::PartsOf(const std::string& entryId, const std::shared_ptr<mail::Message>& message) {
   MessageParts& parts = parts_[entryId];
   parts.message = message;
@@ -207,12 +235,14 @@ void MailLink::Write(const std::string& entryId, const ItemData& data) {
   bool matches = false;
   try {
     matches = message->Attachments().size() == next.contents.size();
+    next.reading = message->Reading();
   } catch (...) {
   }
-  if (!matches) {
+  for (auto& ref : next.refs) {
+    if (!ref) continue;
+    ref->reading = next.reading;
     // The file reads otherwise than it was written: no index can be trusted.
-    for (auto& ref : next.refs)
-      if (ref) ref->stale = true;
+    if (!matches) ref->stale = true;
   }
   parts = std::move(next);
   if (onWrite_) onWrite_(message->File(), {});
@@ -265,6 +295,7 @@ Placement MailLink::FileAsSent(const ItemData& data) {
   // Its parts stand in the file in the item's order: a later save (an
   // attachment deleted) rewrites them as it would any message read here.
   MessageParts& parts = PartsOf(message->EntryID(), message);
+  parts.reading = message->Reading();
   parts.contents = std::move(contents);
   parts.refs.assign(parts.contents.size(), nullptr);
   if (onWrite_) onWrite_(message->File(), {});

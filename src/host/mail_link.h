@@ -21,6 +21,7 @@
 // an attached message; the content id of an inline image is what the outside
 // session object reads (rdo.h).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,14 +76,20 @@ class MailLink : public StoreBackend, public std::enable_shared_from_this<MailLi
     std::weak_ptr<mail::Message> message;
     std::size_t index = 0;
     bool stale = false;
+    std::uint64_t reading = 0;  // the message's reading the index belongs to (mail::Message::Reading)
+    std::weak_ptr<MailLink> link;
   };
   struct MessageParts {
     std::shared_ptr<mail::Message> message;
+    std::uint64_t reading = 0;  // the reading of the file that the host's item shows
     // By the part's index in the message: the content the host's attachment holds.
     std::vector<std::shared_ptr<const ContentSource>> contents;
     std::vector<std::shared_ptr<PartRef>> refs;  // nullptr for a part added by a save
   };
   MessageParts& PartsOf(const std::string& entryId, const std::shared_ptr<mail::Message>& message);
+  // Another program changed the file of the item `entryId` since the item
+  // read it: the item reads it again (Item::Refresh).
+  void Changed(const std::string& entryId);
 
  private:
   MailLink() = default;

@@ -229,6 +229,7 @@ long Item::Class() {
 
 std::string Item::Subject() {
   faults_.Check("Subject");
+  Refresh();
   ReadSubject();
   return subject_;
 }
@@ -253,11 +254,10 @@ void Item::ReadSubject() const {
   if (subjectRead_) return;
   subject_ = source_->Subject();
   subjectRead_ = true;
-  if (!attachmentsPending_) source_.reset();
 }
 
 void Item::ReadAll() const {
-  if (!source_) return;
+  if (IsRead()) return;
   ReadSubject();
   if (attachmentsPending_) {
     auto self = std::const_pointer_cast<Item>(shared_from_this());
@@ -266,8 +266,33 @@ void Item::ReadAll() const {
     attachments_ = std::move(list);
     attachmentsPending_ = false;
   }
-  source_.reset();
   if (auto store = store_.lock()) store->persisted_[entryId_] = Snapshot();
+}
+
+bool Item::Edited() const {
+  auto store = store_.lock();
+  if (!store) return false;
+  const auto stored = store->persisted_.find(entryId_);
+  if (stored == store->persisted_.end()) return false;
+  const ItemData& data = stored->second;
+  if (data.subject != subject_ || data.attachments.size() != attachments_.size()) return true;
+  for (std::size_t i = 0; i < attachments_.size(); ++i)
+    if (data.attachments[i].content != attachments_[i]->data_.content) return true;
+  return false;
+}
+
+bool Item::Refresh() {
+  if (!source_ || !IsRead() || Edited() || !source_->Changed()) return false;
+  for (auto& attachment : attachments_) {
+    attachment->deleted_ = true;
+    attachment->parent_.reset();
+  }
+  attachments_.clear();
+  subjectRead_ = false;
+  attachmentsPending_ = true;
+  ReadAll();
+  if (auto store = store_.lock()) store->ItemChange.Raise(shared_from_this());
+  return true;
 }
 
 bool Item::Sent() {
@@ -288,6 +313,7 @@ long Item::DownloadState() {
 
 std::shared_ptr<host::Attachments> Item::Attachments() {
   faults_.Check("Attachments");
+  Refresh();
   ReadAll();
   return std::make_shared<host::Attachments>(shared_from_this());
 }

@@ -120,6 +120,10 @@ class ItemSource {
   // A hint that Attachments will be asked for soon; a source may start
   // reading them on another thread.
   virtual void ReadAhead() {}
+  // Whether what the source gave is no longer what it holds (another
+  // program changed the message file since): Subject and Attachments then
+  // give what it holds now. Never raises.
+  virtual bool Changed() { return false; }
 };
 
 // Where a backend filed an item anew: its EntryID and folder there.
@@ -278,6 +282,13 @@ class Item : public std::enable_shared_from_this<Item> {
   }
   // False while a loader's item has not read its attachments yet.
   bool IsRead() const { return !source_ || (subjectRead_ && !attachmentsPending_); }
+  // Before a command uses what the item knows of its file: when the
+  // loader's source says the file changed since it was read, the item reads
+  // it again (the attachment objects handed out before become deleted ones)
+  // and the store's ItemChange tells every window showing it. An item with
+  // changes not yet saved keeps them (its save then fails and says why).
+  // True when it was read again.
+  bool Refresh();
 
  private:
   friend class Attachment;
@@ -288,8 +299,11 @@ class Item : public std::enable_shared_from_this<Item> {
                                     const std::weak_ptr<Folder>& parent, ItemData data);
   long IndexOf(const Attachment* a) const;
   void RemoveAt(long index, std::string_view member);
+  // Whether the item differs from what the store holds of it.
+  bool Edited() const;
   // Reads what the loader's source holds, once: the subject alone, or
-  // everything; the store records the item as read then.
+  // everything; the store records the item as read then. The source stays,
+  // to tell when its file changed (Refresh).
   void ReadSubject() const;
   void ReadAll() const;
 

@@ -314,6 +314,57 @@ TEST_F(MailLinkTest, AFailedSaveLosesNothing) {
   }
 }
 
+// Another program replaced the message file after its item was read (a
+// rename over it, as mail programs write): before a command uses what the
+// item knows of the parts, the item reads the file again and its row is
+// told; no part's bytes are ever written under another part's name.
+TEST_F(MailLinkTest, AMessageReplacedByAnotherProgramIsReadAgainBeforeItIsUsed) {
+  const fs::path file = Put("Inbox", "basic.eml", "1.a");
+  const std::string plan(80, 'w');
+  const auto replace = [&](const std::string& bytes) {
+    WriteBytes(file.parent_path() / "incoming", bytes);
+    fs::rename(file.parent_path() / "incoming", file);
+  };
+  Open();
+  auto item = ItemOf("Inbox");
+  int changes = 0;
+  auto subscription = host_.Store()->ItemChange.Subscribe([&](const std::shared_ptr<host::Item>& changed) {
+    if (changed == item) ++changes;
+  });
+  ASSERT_EQ(Names(item), (std::vector<std::string>{"beach.jpg", "booking.pdf", "Your reservation.eml"}));
+  auto photo = item->Attachments()->Item(1);
+
+  replace(
+      "Subject: Floor plans\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=p\n\n--p\n"
+      "Content-Type: text/plain\n\nsee the plan\n--p\nContent-Type: image/x-wmf; name=\"plan.wmf\"\n\n" +
+      plan + "\n--p--\n");
+  // A command under way: the part it listed is not what the file holds.
+  const fs::path target = Out() / "beach.jpg";
+  const Outcome raised = Raised([&] { photo->SaveAsFile(target.string()); });
+  EXPECT_EQ(raised.number, runtime::err::kPathFileAccessError);
+  EXPECT_NE(raised.description.find("was changed by another program since its attachments were listed"),
+            std::string::npos)
+      << raised.description;
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(changes, 1);  // the row can show what is there now
+  EXPECT_EQ(Raised([&] { photo->SaveAsFile(target.string()); }).number, host::err::kObjectDeleted);
+  EXPECT_FALSE(fs::exists(target));
+
+  // The next command acts on the file as it is.
+  EXPECT_EQ(item->Subject(), "Floor plans");
+  EXPECT_EQ(Names(item), (std::vector<std::string>{"plan.wmf"}));
+  item->Attachments()->Item(1)->SaveAsFile((Out() / "plan.wmf").string());
+  EXPECT_EQ(ReadBytes(Out() / "plan.wmf"), plan);
+
+  // Replaced again before a command began: it begins from the new file.
+  replace(ReadBytes(Fixture("basic.eml")));
+  EXPECT_EQ(Names(item), (std::vector<std::string>{"beach.jpg", "booking.pdf", "Your reservation.eml"}));
+  EXPECT_EQ(changes, 2);
+  item->Attachments()->Item(1)->SaveAsFile(target.string());
+  EXPECT_EQ(ReadBytes(target), ReadBytes(Fixture("photo.bin")));
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(MailLinkTest, NestedFoldersAndPlainEmlFolders) {
   MakeMaildir(Root() / "Inbox");
   Put("Inbox/.Projects", "basic.eml", "1.a");

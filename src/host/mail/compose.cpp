@@ -65,7 +65,7 @@ std::string BuildMessage(const NewMessage& m) {
       part.file_name =
           SanitizeAttachmentName(file.name, NeutralAttachmentName(ordinal, ContentTypeForFileName(file.name)));
       part.content_type = ContentTypeForFileName(part.file_name);
-      part.bytes = file.bytes;
+      part.bytes = std::make_shared<const std::string>(file.bytes);
       g_mime_multipart_add(mixed.get(), AttachmentPart(part).get());
     }
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));

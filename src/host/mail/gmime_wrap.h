@@ -13,6 +13,7 @@
 #include "host/mail/atomic_file.h"
 #include "host/mail/glib_text.h"
 #include "host/mail/mime.h"
+#include "platform/unique_fd.h"
 
 namespace host::mail::detail::gm {
 
@@ -56,11 +57,13 @@ class Parsed {
   std::filesystem::path file;
   FileStamp stamp;
   GByteArray* bytes = nullptr;  // the whole file, when parsed from it; owned by the stream
+  platform::UniqueFd fd;        // the file, when it was parsed as it lies on disk instead
 
  private:
   static void OnWarning(gint64, GMimeParserWarning code, const gchar*, gpointer self);
 
   GMimeParserOptions* options_ = nullptr;
+  GRef<GMimeStream> stream_;
   GRef<GMimeMessage> message_;
   std::vector<std::string> problems_;
 };

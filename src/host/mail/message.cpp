@@ -92,7 +92,7 @@ bool Message::Relocate() {
   return false;
 }
 
-void Message::EnsureCurrent(bool structure_needed) {
+detail::FileStamp Message::Examine() {
   detail::FileStamp now;
   if (!detail::StampOf(File(), now)) {
     const int error = errno;
@@ -102,24 +102,53 @@ void Message::EnsureCurrent(bool structure_needed) {
       detail::RaiseIoError(error, "read", File());
     }
   }
-  if (!structure_needed) return;
-  if (!loaded_) {
-    LoadStructure();
-    return;
-  }
-  if (now == stamp_) return;
-  // Indexes the caller holds point into the old structure.
-  const bool had_edits = dirty_;
+  return now;
+}
+
+bool Message::Notice(const detail::FileStamp& now) {
+  if (seen_ && *seen_ == now) return false;
+  const bool changed = seen_.has_value();
+  if (changed) Forget();
+  seen_ = now;
+  return changed;
+}
+
+void Message::Forget() {
+  subject_.reset();
+  envelope_.reset();
   Revert();
+  seen_.reset();
+  ++reading_;
+}
+
+void Message::RaiseChanged(bool had_edits) const {
   runtime::Raise(runtime::err::kPathFileAccessError,
                  "The message '" + File().string() + "' was changed by another program since it was read" +
                      (had_edits ? "; the changes made to it here were dropped" : "") +
                      ". Its attachments have been read again.");
 }
 
+void Message::EnsureCurrent() {
+  const detail::FileStamp now = Examine();
+  if (loaded_ && now != stamp_) {
+    // Indexes the caller holds point into the old structure.
+    const bool had_edits = dirty_;
+    Forget();
+    seen_ = now;
+    RaiseChanged(had_edits);
+  }
+  Notice(now);
+  if (!loaded_) LoadStructure();
+}
+
+std::uint64_t Message::Reading() {
+  Notice(Examine());
+  return reading_;
+}
+
 const std::string& Message::Subject() {
   if (!subject_) {
-    EnsureCurrent(false);
+    Notice(Examine());
     subject_ = detail::ReadSubject(ReadFile(File(), true));
   }
   return *subject_;
@@ -127,7 +156,7 @@ const std::string& Message::Subject() {
 
 void Message::ReadEnvelope() {
   if (envelope_) return;
-  EnsureCurrent(false);
+  Notice(Examine());
   detail::HeaderFacts facts = detail::ReadHeaders(ReadFile(File(), true));
   if (!subject_) subject_ = std::move(facts.subject);
   envelope_ = Envelope{std::move(facts.sender), std::move(facts.from), std::move(facts.to), facts.date};
@@ -154,7 +183,7 @@ const std::string& Message::To() {
 }
 
 std::string Message::BodyText() {
-  EnsureCurrent(false);
+  Notice(Examine());
   return detail::ReadBodyText(File());
 }
 
@@ -168,9 +197,13 @@ void Message::LoadStructure() {
   if (ahead) {
     facts = std::move(*ahead);  // the parts were noted where they were parsed
   } else {
-    facts = detail::ReadStructure(File());
+    facts = detail::ReadStructure(File(), stamp_);
     detail::NoteParts(File(), stamp_, facts);
   }
+  // A subject read from an older file goes with it.
+  const detail::FileStamp read = stamp_;
+  Notice(read);
+  stamp_ = read;
   attachments_.clear();
   origins_.clear();
   loaded_paths_.clear();
@@ -204,6 +237,7 @@ void Message::LoadStructure() {
 }
 
 const std::vector<Attachment>& Message::Attachments() {
+  Notice(Examine());
   if (!loaded_) LoadStructure();
   return attachments_;
 }
@@ -213,7 +247,7 @@ void Message::ReadAhead() {
 }
 
 const std::vector<std::string>& Message::Problems() {
-  if (!loaded_) LoadStructure();
+  Attachments();
   return problems_;
 }
 
@@ -225,14 +259,19 @@ void Message::CheckIndex(std::size_t index) const {
 }
 
 std::shared_ptr<const detail::OpenedPart> Message::OpenInFile(std::size_t index) {
-  EnsureCurrent(true);
   const Origin& origin = origins_[index];
-  if (!origin.range) return detail::OpenPart(File(), origin.path);
-  return detail::OpenPart(File(), origin.path, *origin.range, stamp_);
+  std::shared_ptr<const detail::OpenedPart> part =
+      origin.range ? detail::OpenPart(File(), *origin.range, stamp_) : detail::OpenPart(File(), origin.path, stamp_);
+  if (part) return part;
+  // Replaced since it was examined: one part's bytes never go out under
+  // another part's name.
+  const bool had_edits = dirty_;
+  Forget();
+  RaiseChanged(had_edits);
 }
 
 std::uint64_t Message::AttachmentSize(std::size_t index) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   Origin& origin = origins_[index];
   if (!origin.size) {
@@ -246,14 +285,14 @@ std::uint64_t Message::AttachmentSize(std::size_t index) {
 }
 
 std::string Message::ReadAttachment(std::size_t index) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   if (!origins_[index].in_file) return *origins_[index].bytes;
   return OpenInFile(index)->Whole();
 }
 
 std::function<std::uint64_t(const std::function<void(std::string_view)>&)> Message::OpenAttachment(std::size_t index) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   if (!origins_[index].in_file) {
     std::shared_ptr<const std::string> bytes = origins_[index].bytes;
@@ -267,7 +306,7 @@ std::function<std::uint64_t(const std::function<void(std::string_view)>&)> Messa
 }
 
 void Message::SaveAttachmentAs(std::size_t index, const fs::path& target) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   const auto bytes = OpenAttachment(index);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -279,7 +318,7 @@ void Message::SaveAttachmentAs(std::size_t index, const fs::path& target) {
 }
 
 fs::path Message::SaveAttachmentInto(std::size_t index, const fs::path& folder) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   fs::path target = PathInside(folder, attachments_[index].file_name);
   SaveAttachmentAs(index, target);
@@ -287,7 +326,7 @@ fs::path Message::SaveAttachmentInto(std::size_t index, const fs::path& folder) 
 }
 
 void Message::RemoveAttachment(std::size_t index) {
-  Attachments();
+  EnsureCurrent();
   CheckIndex(index);
   attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
   origins_.erase(origins_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -302,7 +341,7 @@ void Message::AddAttachment(const fs::path& file) {
 }
 
 void Message::AddAttachment(std::string_view name, std::string bytes) {
-  Attachments();
+  EnsureCurrent();
   Origin origin;
   origin.bytes = std::make_shared<std::string>(std::move(bytes));
   const int ordinal = static_cast<int>(attachments_.size()) + 1;
@@ -323,13 +362,19 @@ void Message::Save() {
   const std::string label = subject_ && !subject_->empty() ? *subject_ : File().filename().string();
   const std::string what = "The message '" + label + "' was not saved: ";
   try {
-    EnsureCurrent(true);
+    EnsureCurrent();
     // The rename would replace a read-only file as easily as any other; it
     // is refused as a read-only target of an attachment is.
+    const platform::UniqueFd original(::open(File().c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (::stat(File().c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+    if (!original || ::fstat(original.Get(), &st) != 0) detail::RaiseIoError(errno, "read", File());
+    if ((st.st_mode & S_IWUSR) == 0)
       runtime::Raise(runtime::err::kPermissionDenied, "the file '" + File().string() + "' is read-only");
-    const std::string original = ReadFile(File(), false);
+    if (detail::StampOf(st) != stamp_) {
+      const bool had_edits = dirty_;
+      Forget();
+      RaiseChanged(had_edits);
+    }
 
     std::vector<detail::PartPath> remove;
     for (const auto& path : loaded_paths_) {
@@ -340,9 +385,9 @@ void Message::Save() {
     std::vector<detail::NewPart> add;
     for (std::size_t i = 0; i < origins_.size(); ++i) {
       if (!origins_[i].in_file)
-        add.push_back({attachments_[i].file_name, attachments_[i].content_type, *origins_[i].bytes});
+        add.push_back({attachments_[i].file_name, attachments_[i].content_type, origins_[i].bytes});
     }
-    const std::string rewritten = detail::RewriteMessage(original, remove, add);
+    const std::unique_ptr<detail::Rewrite> rewrite = detail::PlanRewrite(original.Get(), File(), remove, add);
 
     // The attachments about to go may have been saved out just before (an
     // export that deletes what it saved): those copies reach the disk before
@@ -353,15 +398,26 @@ void Message::Save() {
     }
     if (place_.maildir) detail::MakeFolders(TempDir());  // a Maildir may lack tmp/ after a careless copy
     detail::WriteAtomically(
-        File(), TempDir(), [&](int fd) { detail::WriteAll(fd, rewritten, File()); }, place_.faults.get());
+        File(), TempDir(),
+        [&](int fd) {
+          rewrite->WriteTo(fd, File());
+          // Written from the file as it was read: one that another program
+          // put there meanwhile is not replaced.
+          detail::FileStamp now;
+          if (!detail::StampOf(File(), now) || now != stamp_) {
+            const bool had_edits = dirty_;
+            Forget();
+            RaiseChanged(had_edits);
+          }
+        },
+        place_.faults.get());
   } catch (const runtime::Error& e) {
     runtime::Raise(e.Number(), what + e.Description() + ". The file on disk is unchanged.");
   }
-  dirty_ = false;
-  loaded_ = false;
-  attachments_.clear();
-  origins_.clear();
-  loaded_paths_.clear();
+  // The indexes changed with the parts: a new reading, of our own file.
+  Forget();
+  detail::FileStamp written;
+  if (detail::StampOf(File(), written)) seen_ = written;
 }
 
 void Message::Revert() {

@@ -72,8 +72,17 @@ class Message {
   // of a Drafts folder): false.
   bool Sent() const;
 
-  // The attachments in part order, with edits not yet saved applied.
+  // The attachments in part order, with edits not yet saved applied; read
+  // again when another program changed the file (see Reading).
   const std::vector<Attachment>& Attachments();
+  // Examines the file: when another program changed it since it was read
+  // (another inode, size or time), all that was read of it (subject,
+  // attachments, edits not yet saved) is forgotten and read again on next
+  // use. Answers the reading in force, which counts up with each such
+  // change: an index into Attachments holds while it stays the same. The
+  // members below that take an index raise runtime::Error 75 instead of
+  // using an index from an earlier reading. Raises as Subject does.
+  std::uint64_t Reading();
   // A hint that Attachments will be asked for soon: the file may be parsed
   // on another thread meanwhile.
   void ReadAhead();
@@ -81,7 +90,8 @@ class Message {
   // nested too deeply, ...); empty for a sound message.
   const std::vector<std::string>& Problems();
 
-  // Decoded size in bytes (counted on first request).
+  // Decoded size in bytes (counted on first request). An attached message
+  // is all of its bytes as they stand in its part.
   std::uint64_t AttachmentSize(std::size_t index);
   // Decoded bytes; an attached message as the message it is.
   std::string ReadAttachment(std::size_t index);
@@ -127,14 +137,22 @@ class Message {
     bool in_file = false;
     // Where its content lies in the file as `stamp_` shows it, when it can be read from there alone.
     std::optional<detail::ContentRange> range;
-    std::shared_ptr<std::string> bytes;  // content of an added file
+    std::shared_ptr<const std::string> bytes;  // content of an added file
     std::optional<std::uint64_t> size;
   };
 
   void LoadStructure();
-  // Finds the file again when another program renamed it (a Maildir flag
-  // change) and raises when its content changed since the structure was read.
-  void EnsureCurrent(bool structure_needed);
+  // The file as it is now, found again when another program renamed it (a
+  // Maildir flag change); raises when it has gone.
+  detail::FileStamp Examine();
+  // Forgets what was read of the file when `now` is not the file it was
+  // read from; true then.
+  bool Notice(const detail::FileStamp& now);
+  void Forget();
+  // The structure, read, of the file as it still is; raises (having
+  // forgotten it) when another program changed the file since.
+  void EnsureCurrent();
+  [[noreturn]] void RaiseChanged(bool had_edits) const;
   bool Relocate();
   void CheckIndex(std::size_t index) const;
   // The content of an attachment in the file, current (EnsureCurrent) and found.
@@ -153,8 +171,10 @@ class Message {
   std::optional<Envelope> envelope_;
   void ReadEnvelope();
 
+  std::optional<detail::FileStamp> seen_;  // the file that what is held was read from
+  std::uint64_t reading_ = 0;
   bool loaded_ = false;
-  detail::FileStamp stamp_;
+  detail::FileStamp stamp_;  // the file the structure was read from
   std::vector<Attachment> attachments_;
   std::vector<Origin> origins_;
   std::vector<std::vector<int>> loaded_paths_;

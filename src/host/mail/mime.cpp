@@ -14,6 +14,7 @@
 #include "host/mail/decode.h"
 #include "host/mail/gmime_wrap.h"
 #include "host/mail/header_text.h"
+#include "host/mail/layout.h"
 #include "host/mail/read_ahead.h"
 #include "host/mail/text_util.h"
 #include "platform/unique_fd.h"
@@ -65,6 +66,7 @@ void Parsed::Parse(GRef<GMimeStream> stream) {
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
   message_.reset(g_mime_parser_construct_message(parser.get(), options_));
   if (!message_) AddProblem("the file is not a mail message");
+  stream_ = std::move(stream);  // the bytes stay while the parse does, whatever part refers to them
 }
 
 void Parsed::ParseBytes(const std::string& bytes) {
@@ -202,8 +204,29 @@ std::shared_ptr<Parsed> LastParsed(const std::filesystem::path& file, const File
   return LastIs(file, stamp) ? g_last : nullptr;
 }
 
-// Reads `file` whole and parses it; touches no cache, so any thread may.
+// Messages up to this size are read whole, the fastest way to parse them and
+// decode their parts; larger ones are parsed as they lie on disk, read in
+// chunks, so memory holds their header blocks and never their bodies.
+constexpr off_t kMaxWholeRead = off_t{32} << 20;
+
+// Reads `file` (whole, or in chunks when it is large) and parses it;
+// touches no cache, so any thread may.
 std::shared_ptr<Parsed> ReadAndParse(const std::filesystem::path& file, int fd, const struct stat& st) {
+  if (st.st_size > kMaxWholeRead) {
+    auto parsed = std::make_shared<Parsed>();
+    parsed->file = file;
+    parsed->stamp = StampOf(st);
+    parsed->fd = platform::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!parsed->fd) RaiseIoError(errno, "read", file);
+    const auto source = std::make_shared<const StreamSource>(
+        StreamSource{MessageBytes::FromFile(parsed->fd.Get(), file), static_cast<std::uint64_t>(st.st_size)});
+    char start[1024];
+    const std::size_t n = source->read(0, start, sizeof start);
+    parsed->newline = NewlineOf(std::string_view(start, n));
+    parsed->Parse(GRef<GMimeStream>(NewSourceStream(source)));
+    if (source->failed) RaiseIoError(EIO, "read", file);
+    return parsed;
+  }
   GByteArray* bytes = ReadWhole(fd, st.st_size);
   const int read_error = errno;
   if (!bytes) RaiseIoError(read_error, "read", file);
@@ -319,25 +342,62 @@ bool DecodableInPlace(GMimeDataWrapper* content, bool& base64) {
   }
 }
 
-// Where the content of `part` lies in the file `whole` holds; none when it
+// Where the content of `part` lies in the file `parsed` read; none when it
 // is not there as it stands.
-std::optional<ContentRange> RangeIn(GByteArray* whole, GMimePart* part) {
+std::optional<ContentRange> RangeIn(const Parsed& parsed, GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
-  std::string_view encoded;
-  GByteArray* array = nullptr;
   ContentRange range;
-  if (!whole || !content || !ContentBytes(content, encoded, &array) || array != whole ||
-      !DecodableInPlace(content, range.base64))
+  if (!content || !DecodableInPlace(content, range.base64)) return std::nullopt;
+  if (parsed.bytes) {
+    std::string_view encoded;
+    GByteArray* array = nullptr;
+    if (!ContentBytes(content, encoded, &array) || array != parsed.bytes) return std::nullopt;
+    range.offset = static_cast<std::uint64_t>(reinterpret_cast<const guint8*>(encoded.data()) - parsed.bytes->data);
+    range.length = encoded.size();
+    return range;
+  }
+  GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+  if (!parsed.fd || !IsSourceStream(stream) || stream->bound_start < 0 || stream->bound_end < stream->bound_start)
     return std::nullopt;
-  range.offset = static_cast<std::uint64_t>(reinterpret_cast<const guint8*>(encoded.data()) - whole->data);
-  range.length = encoded.size();
+  range.offset = static_cast<std::uint64_t>(stream->bound_start);
+  range.length = static_cast<std::uint64_t>(stream->bound_end - stream->bound_start);
   return range;
 }
 
+// The bytes of the file a parse read: in memory, or read again from the file.
+std::unique_ptr<MessageBytes> BytesOf(const Parsed& parsed) {
+  if (parsed.bytes)
+    return std::make_unique<MessageBytes>(
+        std::string_view(reinterpret_cast<const char*>(parsed.bytes->data), parsed.bytes->len));
+  if (!parsed.fd) return nullptr;
+  return std::make_unique<MessageBytes>(static_cast<std::uint64_t>(parsed.stamp.size),
+                                        MessageBytes::FromFile(parsed.fd.Get(), parsed.file));
+}
+
+// The bytes of an attached message as they stand in the file a parse read.
+class MessageRanges {
+ public:
+  explicit MessageRanges(const Parsed& parsed) : parsed_(parsed) {}
+  std::optional<ContentRange> Of(GMimeObject* part, const PartPath& path) {
+    if (!layout_) {
+      bytes_ = BytesOf(parsed_);
+      if (!bytes_) return std::nullopt;
+      layout_ = std::make_unique<Layout>(*bytes_, parsed_.message());
+    }
+    return AttachedMessageRange(*layout_, part, path);
+  }
+
+ private:
+  const Parsed& parsed_;
+  std::unique_ptr<MessageBytes> bytes_;
+  std::unique_ptr<Layout> layout_;
+};
+
 struct Walker {
   StructureFacts& facts;
-  PartPath path;
-  GByteArray* whole = nullptr;  // the file's bytes, when parsed from the file
+  const Parsed& parsed;
+  PartPath path = {};
+  MessageRanges messages{parsed};
 
   void Walk(GMimeObject* object, int depth, bool inline_in_related) {
     if (!object) return;
@@ -359,6 +419,7 @@ struct Walker {
       if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
         if (auto subject = UnfoldedHeader(GMIME_OBJECT(inner), "Subject"))
           part.inner_subject = DecodeEncodedWords(*subject);
+      part.range = messages.Of(object, path);
       facts.attachments.push_back(std::move(part));
       return;
     }
@@ -383,7 +444,7 @@ struct Walker {
       part.raw_name = Text(g_mime_part_get_filename(leaf));
       if (auto name = EncodedWordsName(object)) part.raw_name = std::move(*name);
       if (inline_in_related) part.content_id = Text(g_mime_object_get_content_id(object));
-      part.range = RangeIn(whole, leaf);
+      part.range = RangeIn(parsed, leaf);
       facts.attachments.push_back(std::move(part));
     }
   }
@@ -479,7 +540,7 @@ StructureFacts FactsOf(const Parsed& parsed) {
   StructureFacts facts;
   facts.problems = parsed.problems();
   if (GMimeMessage* message = parsed.message()) {
-    Walker walker{facts, {}, parsed.bytes};
+    Walker walker{facts, parsed};
     walker.Walk(g_mime_message_get_mime_part(message), 0, false);
   }
   return facts;
@@ -487,7 +548,11 @@ StructureFacts FactsOf(const Parsed& parsed) {
 
 }  // namespace
 
-StructureFacts ReadStructure(const std::filesystem::path& file) { return FactsOf(*ParseFile(file)); }
+StructureFacts ReadStructure(const std::filesystem::path& file, FileStamp& stamp) {
+  const std::shared_ptr<Parsed> parsed = ParseFile(file);
+  stamp = parsed->stamp;
+  return FactsOf(*parsed);
+}
 
 StructureFacts ReadStructureApart(const std::filesystem::path& file, std::uint64_t max_size, FileStamp& stamp) {
   const OpenFile open(file);
@@ -643,10 +708,68 @@ class InMemory final : public OpenedPart {
   bool base64_;
 };
 
+// Content read from the file in pieces as it is handed out: a part of a
+// message too large to be read whole, which is never held whole either.
+class InFile final : public OpenedPart {
+ public:
+  InFile(std::shared_ptr<const void> owner, int fd, std::filesystem::path file, const ContentRange& range)
+      : owner_(std::move(owner)), fd_(fd), file_(std::move(file)), range_(range) {}
+
+  std::uint64_t Each(const std::function<void(std::string_view)>& out) const override {
+    // Decoded output fits the piece buffer: 3 bytes for every 4 read.
+    constexpr std::size_t kRead = (kPieceBytes - Base64Decoder::MaxOutput(0)) / 3 * 4;
+    thread_local std::string encoded;
+    encoded.resize(kRead);
+    unsigned char* buffer = PieceBuffer();
+    const MessageBytes::ReadAt read = MessageBytes::FromFile(fd_, file_);
+    Base64Decoder decoder;
+    std::uint64_t total = 0;
+    for (std::uint64_t at = 0; at < range_.length;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kRead, range_.length - at));
+      const std::size_t got = read(range_.offset + at, encoded.data(), want);
+      if (got < want) RaiseIoError(EIO, "read", file_);  // cut short since it was listed
+      std::string_view piece(encoded.data(), got);
+      if (range_.base64) {
+        piece = std::string_view(reinterpret_cast<const char*>(buffer), decoder.Step(piece, buffer));
+      }
+      if (!piece.empty()) out(piece);
+      total += piece.size();
+      at += got;
+    }
+    return total;
+  }
+
+  std::string Whole() const override {
+    std::string bytes;
+    Each([&](std::string_view piece) { bytes += piece; });
+    return bytes;
+  }
+
+ private:
+  std::shared_ptr<const void> owner_;  // keeps `fd_` open
+  int fd_;
+  std::filesystem::path file_;
+  ContentRange range_;
+};
+
+// A stretch of the file a parse read, as the parse holds it.
+std::shared_ptr<const OpenedPart> OpenRange(const std::shared_ptr<Parsed>& parsed, const ContentRange& range) {
+  if (parsed->bytes) {
+    if (range.offset + range.length > parsed->bytes->len) return nullptr;
+    return std::make_shared<InMemory>(
+        parsed, std::string_view(reinterpret_cast<const char*>(parsed->bytes->data) + range.offset, range.length),
+        range.base64);
+  }
+  if (!parsed->fd) return nullptr;
+  return std::make_shared<InFile>(parsed, parsed->fd.Get(), parsed->file, range);
+}
+
 }  // namespace
 
-std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const PartPath& path) {
+std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const PartPath& path,
+                                           const FileStamp& stamp) {
   const std::shared_ptr<Parsed> parsed = ParseFile(file);
+  if (parsed->stamp != stamp) return nullptr;
   Located at;
   if (!Locate(parsed->message(), path, at))
     runtime::Raise(runtime::err::kPathFileAccessError,
@@ -658,31 +781,37 @@ std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, co
     if (!content) return std::make_shared<InMemory>(parsed, std::string_view(), false);
     if (ContentBytes(content, encoded) && DecodableInPlace(content, base64))
       return std::make_shared<InMemory>(parsed, encoded, base64);
-  } else if (!GMIME_IS_MESSAGE_PART(at.object)) {
+    if (const auto range = RangeIn(*parsed, GMIME_PART(at.object)))
+      if (auto part = OpenRange(parsed, *range)) return part;
+  } else if (GMIME_IS_MESSAGE_PART(at.object)) {
+    // All of its bytes, as they stand: GMime's reading of them drops any
+    // line that is not a header field.
+    if (const auto range = MessageRanges(*parsed).Of(at.object, path))
+      if (auto part = OpenRange(parsed, *range)) return part;
+  } else {
     runtime::Raise(runtime::err::kPathFileAccessError, "That part of '" + file.string() + "' is not an attachment");
   }
   return std::make_shared<GMimeWritten>(parsed, at.object);
 }
 
-std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const PartPath& path,
-                                           const ContentRange& range, const FileStamp& stamp) {
+std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const ContentRange& range,
+                                           const FileStamp& stamp) {
   if (std::shared_ptr<const std::string> decoded = TakeDecoded(file, stamp, range))
     return std::make_shared<InMemory>(decoded, *decoded, false);
-  if (std::shared_ptr<Parsed> parsed = LastParsed(file, stamp)) {
-    if (parsed->bytes && range.offset + range.length <= parsed->bytes->len)
-      return std::make_shared<InMemory>(
-          parsed, std::string_view(reinterpret_cast<const char*>(parsed->bytes->data) + range.offset, range.length),
-          range.base64);
-  }
+  if (std::shared_ptr<Parsed> parsed = LastParsed(file, stamp))
+    if (auto part = OpenRange(parsed, range)) return part;
   {
     // Memory holds one message's bytes at a time, as ParseFile keeps it.
     std::lock_guard lock(g_last_mutex);
     g_last.reset();
   }
-  auto bytes = std::make_shared<std::string>();
-  const int error = ReadRange(file, stamp, range, *bytes);
-  if (error == kFileChanged) return OpenPart(file, path);  // not the file that was parsed: parse it as it is now
-  if (error != 0) RaiseIoError(error, "read", file);
+  auto open = std::make_shared<OpenFile>(file);
+  if (StampOf(open->st) != stamp || range.offset + range.length > static_cast<std::uint64_t>(open->st.st_size))
+    return nullptr;  // not the file that was parsed
+  if (range.length > kPieceBytes) return std::make_shared<InFile>(open, open->fd.Get(), file, range);
+  auto bytes = std::make_shared<std::string>(range.length, '\0');
+  if (MessageBytes::FromFile(open->fd.Get(), file)(range.offset, bytes->data(), bytes->size()) < bytes->size())
+    RaiseIoError(EIO, "read", file);
   const std::string_view encoded(*bytes);
   return std::make_shared<InMemory>(std::move(bytes), encoded, range.base64);
 }

@@ -51,12 +51,15 @@ struct ContentRange {
 
 struct PartFacts {
   PartPath path;
-  std::optional<ContentRange> range;  // none for an attached message and for other encodings
-  int type = 1;                       // 1 a file part, 5 an attached message
-  std::string raw_name;               // decoded, unsanitised; may be empty
-  std::string content_type;           // lower case, "image/jpeg"
-  std::string content_id;             // only for a part inside multipart/related that is not its root
-  std::string inner_subject;          // an attached message's subject
+  // Where its content lies in the file; for an attached message all of its
+  // bytes as they stand after the part's own header fields. None for other
+  // transfer encodings, and where the bytes do not lie as GMime found them.
+  std::optional<ContentRange> range;
+  int type = 1;               // 1 a file part, 5 an attached message
+  std::string raw_name;       // decoded, unsanitised; may be empty
+  std::string content_type;   // lower case, "image/jpeg"
+  std::string content_id;     // only for a part inside multipart/related that is not its root
+  std::string inner_subject;  // an attached message's subject
 };
 
 struct StructureFacts {
@@ -69,17 +72,17 @@ struct StructureFacts {
 // "" when it has none. Raises runtime::Error when the file cannot be read.
 std::string ReadBodyText(const std::filesystem::path& file);
 
-// Parses `file` (headers and MIME structure; content stays on disk).
-// Raises runtime::Error when the file cannot be read.
-StructureFacts ReadStructure(const std::filesystem::path& file);
+// Parses `file` (headers and MIME structure; content stays on disk), as
+// `stamp` tells it was then. Raises runtime::Error when it cannot be read.
+StructureFacts ReadStructure(const std::filesystem::path& file, FileStamp& stamp);
 // The same on any thread: the file is not kept as the last one parsed (see
 // OpenPart). A file larger than `max_size` is refused. `stamp` is the file
 // as it was read.
 StructureFacts ReadStructureApart(const std::filesystem::path& file, std::uint64_t max_size, FileStamp& stamp);
 
-// An attachment's content, found in its message and ready to decode. The
-// message was read whole when it was parsed, so once a part is open nothing
-// can fail but the receiver of the bytes.
+// An attachment's content, found in its message and ready to decode. Once
+// a part is open nothing can fail but the receiver of the bytes, and the
+// reading of a large message that lies on disk.
 class OpenedPart {
  public:
   virtual ~OpenedPart() = default;
@@ -89,14 +92,17 @@ class OpenedPart {
   virtual std::uint64_t Each(const std::function<void(std::string_view)>& out) const = 0;
   virtual std::string Whole() const = 0;
 };
-// Raises runtime::Error when the file cannot be read or has no such part.
-std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const PartPath& path);
-// The same for a part whose range was found when the file, as `stamp` shows
-// it, was parsed: when the file is still that one, only the range is read
-// and nothing is parsed again (saving the attachments of many messages
-// would otherwise parse each twice: once to list them, once to save).
+// The part at `path` of `file` as `stamp` shows it; null when the file is
+// another one now (its parts are not the ones listed). Raises
+// runtime::Error when the file cannot be read or has no such part.
 std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const PartPath& path,
-                                           const ContentRange& range, const FileStamp& stamp);
+                                           const FileStamp& stamp);
+// The same for a part whose range was found when the file was parsed: when
+// the file is still that one, only the range is read and nothing is parsed
+// again (saving the attachments of many messages would otherwise parse each
+// twice: once to list them, once to save).
+std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const ContentRange& range,
+                                           const FileStamp& stamp);
 // Reads the bytes at `range` of `file`, as they stand, into `bytes` when the
 // file is still the one `stamp` describes and holds them. Answers 0 then,
 // kFileChanged when the file is another one now, else why it could not be
@@ -107,18 +113,31 @@ int ReadRange(const std::filesystem::path& file, const FileStamp& stamp, const C
 struct NewPart {
   std::string file_name;  // sanitised
   std::string content_type;
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;
 };
 
-// `original` with the parts at `remove` taken out (multiparts left empty go
-// too) and `add` appended as attachments of a multipart/mixed (the body is
-// wrapped in one when it is not one already). The new text is cut and joined
-// from the original, so every part not removed keeps its bytes; new lines
-// follow the original's first line break. The result is parsed again and
-// must read as the original minus the removed parts plus the added ones;
-// otherwise raises runtime::Error 75 and nothing is to be written.
-std::string RewriteMessage(const std::string& original, const std::vector<PartPath>& remove,
-                           const std::vector<NewPart>& add);
+// A changed message file, planned and checked, not yet written.
+class Rewrite {
+ public:
+  virtual ~Rewrite() = default;
+  // Writes the new file to `fd` in pieces of bounded size (the original's
+  // bytes are read as they are written); raises runtime::Error naming
+  // `target` when a write fails.
+  virtual void WriteTo(int fd, const std::filesystem::path& target) const = 0;
+};
+
+// The message in `original` (an open descriptor of `file`) with the parts at
+// `remove` taken out (multiparts left empty go too) and `add` appended as
+// attachments of a multipart/mixed (the body is wrapped in one when it is
+// not one already). The new text is cut and joined from the original, so
+// every part not removed keeps its bytes; new lines follow the original's
+// first line break; the added files are in base64. The plan is parsed
+// again before anything is written and must read as the original minus the
+// removed parts plus the added ones, byte for byte; otherwise raises
+// runtime::Error 75. Memory does not grow with the message: its bytes are
+// read in chunks, only header blocks are held.
+std::unique_ptr<Rewrite> PlanRewrite(int original, const std::filesystem::path& file,
+                                     const std::vector<PartPath>& remove, const std::vector<NewPart>& add);
 
 // The file of a new message (store.h): the header fields (From only when
 // given), a plain-text body and the attachments as base64 parts of a

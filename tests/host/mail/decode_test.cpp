@@ -124,7 +124,8 @@ void ExpectSameAsGMime(const std::string& bytes) {
   const fs::path other = scratch.root() / "other.eml";
   WriteBytes(file, bytes);
   WriteBytes(other, "Subject: other\n\nbody\n");
-  const auto parts = host::mail::detail::ReadStructure(file).attachments;
+  host::mail::detail::FileStamp stamp;
+  const auto parts = host::mail::detail::ReadStructure(file, stamp).attachments;
   auto message = host::mail::Store::Open(scratch.root())->FindFolder("Inbox")->Messages().at(0);
   ASSERT_EQ(message->Attachments().size(), parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -133,10 +134,10 @@ void ExpectSameAsGMime(const std::string& bytes) {
     const std::string want = GMimeDecoded(file, parts[i].path);
     for (bool parsed_last : {true, false}) {
       SCOPED_TRACE(parsed_last ? "parsed last" : "another parsed since");
-      if (!parsed_last) host::mail::detail::ReadStructure(other);
+      if (!parsed_last) host::mail::detail::ReadStructure(other, stamp);
       EXPECT_EQ(message->ReadAttachment(i), want);
       std::string pieces;
-      if (!parsed_last) host::mail::detail::ReadStructure(other);
+      if (!parsed_last) host::mail::detail::ReadStructure(other, stamp);
       EXPECT_EQ(message->OpenAttachment(i)([&](std::string_view piece) { pieces += piece; }), want.size());
       EXPECT_EQ(pieces, want);
     }
@@ -224,7 +225,8 @@ TEST(AttachmentDecoding, WorkDoneAheadGivesWhatGMimeGives) {
   const fs::path out = scratch.root() / "out";
   for (const auto& message : messages) {
     SCOPED_TRACE(message->File().filename().string());
-    const auto parts = host::mail::detail::ReadStructure(message->File()).attachments;
+    host::mail::detail::FileStamp stamp;
+    const auto parts = host::mail::detail::ReadStructure(message->File(), stamp).attachments;
     ASSERT_EQ(message->Attachments().size(), parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
       EXPECT_EQ(message->Attachments()[i].content_type, parts[i].content_type);

@@ -54,6 +54,8 @@ TEST(HeaderText, RawParameterLeavesTheExtendedFormToGMime) {
       {"a parameter without a value before it", "attachment; broken; filename=x.jpg", "filename", "x.jpg"},
       {"encoded words kept as they are", "image/jpeg; name=\"=?UTF-8?B?w6k=?=.jpg\"", "name", "=?UTF-8?B?w6k=?=.jpg"},
       {"RFC 2231 form", "attachment; filename*=UTF-8''%E2%80%AEgpj.exe", "filename", std::nullopt},
+      {"RFC 2231 form before a plain one", "attachment; filename*=UTF-8''caf%C3%A9.txt; filename=\"=?UTF-8?Q?x?=\"",
+       "filename", std::nullopt},
       {"RFC 2231 continuation", "attachment; filename*0*=UTF-8''..%2F..%2F; filename*1=up.jpg", "filename",
        std::nullopt},
       {"absent", "attachment", "filename", std::nullopt},

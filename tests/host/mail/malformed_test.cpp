@@ -152,4 +152,29 @@ TEST(MalformedMail, DeepNestingIsCutNotFollowed) {
   EXPECT_TRUE(folder->Messages().at(1)->Attachments().empty());
 }
 
+// Writing back kept what a reader gets of every nested message, a copy for
+// each level: 10,000 levels cost 765 MB. An attached message is its bytes.
+TEST(MalformedMail, AMessageNestedTenThousandDeepIsWrittenBackWhole) {
+  std::string chain;
+  for (int i = 0; i < 10'000; ++i)
+    chain += "Subject: level " + std::to_string(i) + "\nContent-Type: message/rfc822\n\n";
+  chain += "Subject: bottom\n\nbody";
+  Scratch scratch;
+  WriteBytes(scratch.root() / "Inbox" / "deep.eml",
+             "Subject: deep\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=d\n\n--d\n"
+             "Content-Type: message/rfc822\n\n" +
+                 chain + "\n--d\nContent-Type: image/png; name=x.png\n\nx\n--d--\n");
+  WriteBytes(scratch.root() / "report.txt", "report");
+  auto m = OnlyMessageIn(scratch.root());
+  ASSERT_EQ(m->Attachments().size(), 2u);
+  EXPECT_EQ(m->ReadAttachment(0), chain);
+  m->RemoveAttachment(1);
+  m->AddAttachment(scratch.root() / "report.txt");
+  m->Save();
+  auto again = OnlyMessageIn(scratch.root());
+  ASSERT_EQ(again->Attachments().size(), 2u);
+  EXPECT_EQ(again->ReadAttachment(0), chain);
+  EXPECT_EQ(again->ReadAttachment(1), "report");
+}
+
 }  // namespace

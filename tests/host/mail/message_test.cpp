@@ -17,6 +17,12 @@ using host::mail::Message;
 using host::mail::Store;
 using host::mail::WriteStep;
 
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 const std::string kReport =
     "Attachment Export Report for message 'x'\r\n----\r\n\"beach.jpg\" was saved to \"/tmp\". caf\xC3\xA9\n";
 
@@ -194,6 +200,126 @@ TEST_F(MessageTest, InlineImagesInsideTheHtmlBodyCarryTheirContentId) {
   EXPECT_EQ(m->ReadAttachment(0), ReadBytes(Fixture("inline.bin")));
 }
 
+TEST_F(MessageTest, PartsAreListedAsTheirHeadersSay) {
+  struct Row {
+    const char* name;
+    std::string part;  // the one part beside the text
+    int type;
+    std::string file_name;
+  } rows[] = {
+      {"filename*= beside a plain filename= of encoded words",
+       "Content-Type: text/plain\nContent-Disposition: attachment; filename*=UTF-8''caf%C3%A9.txt; "
+       "filename=\"=?UTF-8?Q?other?=.txt\"\n\nnotes",
+       1, "caf\xC3\xA9.txt"},
+      {"a text whose disposition is Attachment in capitals",
+       "Content-Type: text/plain\nContent-Disposition: ATTACHMENT\n\nnotes", 1, "attachment1.txt"},
+      {"an attached message named only by name=",
+       "Content-Type: message/rfc822; name=\"forwarded.eml\"\n\nSubject: Inner\n\nbody", 5, "forwarded.eml"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewRun();
+    auto m = LoadBytes("m.eml",
+                       "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+                       "Content-Type: text/plain\n\nbody\n--b\n" +
+                           row.part + "\n--b--\n",
+                       false);
+    ASSERT_EQ(m->Attachments().size(), 1u);
+    EXPECT_EQ(m->Attachments()[0].type, row.type);
+    EXPECT_EQ(m->Attachments()[0].file_name, row.file_name);
+  }
+}
+
+// An attached message goes out as all of the bytes of its part: GMime's
+// reading of it drops every line that is not a header field.
+TEST_F(MessageTest, AnAttachedMessageIsWrittenOutWithAllOfItsBytes) {
+  const auto bounce = [](const std::string& attached) {
+    return "Subject: Undeliverable\nMIME-Version: 1.0\nContent-Type: multipart/report; boundary=r\n\n--r\n"
+           "Content-Type: text/plain\n\nYour message could not be delivered.\n--r\n"
+           "Content-Type: message/rfc822\n\n" +
+           attached + "\n--r--\n";
+  };
+  const std::string removed = "Message removed";
+  const std::string not_headers = "This is not a header\n>From quoted\nSubject: Inner\n\nInner body";
+  const std::string forwarded =
+      "Subject: Forwarded\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=in\n\n--in\n"
+      "Content-Type: message/rfc822\n\nMessage removed\n--in--";
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string want;
+    std::string inside;  // what the written message's own attached message holds
+  } rows[] = {
+      {"a text without header lines, as bounce daemons write", bounce(removed), removed, ""},
+      {"leading lines that are not header fields", bounce(not_headers), not_headers, ""},
+      {"one level deeper", bounce(forwarded), forwarded, removed},
+      {"CRLF line breaks", Crlf(bounce(not_headers)), Crlf(not_headers), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewRun();
+    auto m = LoadBytes("bounce.eml", row.message);
+    ASSERT_EQ(m->Attachments().size(), 1u);
+    EXPECT_EQ(m->Attachments()[0].type, 5);
+    EXPECT_EQ(m->ReadAttachment(0), row.want);
+    EXPECT_EQ(m->AttachmentSize(0), row.want.size());
+    std::string pieces;
+    m->OpenAttachment(0)([&](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, row.want);
+    fs::create_directories(base_ / "out");
+    const fs::path saved = m->SaveAttachmentInto(0, base_ / "out");
+    EXPECT_EQ(ReadBytes(saved), row.want);
+    if (row.inside.empty()) continue;
+    const std::string exported = ReadBytes(saved);
+    NewRun();
+    auto written = LoadBytes("written.eml", exported, false);
+    ASSERT_EQ(written->Attachments().size(), 1u);
+    EXPECT_EQ(written->ReadAttachment(0), row.inside);
+  }
+}
+
+// Past 32 MB a message is not read whole but in chunks as it lies on disk:
+// the same parts, the same bytes, the same edits.
+TEST_F(MessageTest, ALargeMessageReadsAndChangesAsASmallOne) {
+  std::string picture(std::size_t{30} << 20, '\0');
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 2654435761u) >> 13);
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  for (std::size_t i = 0; i < picture.size(); i += 3) {
+    const auto a = static_cast<unsigned char>(picture[i]), b = static_cast<unsigned char>(picture[i + 1]),
+               c = static_cast<unsigned char>(picture[i + 2]);
+    encoded += {kAlphabet[a >> 2], kAlphabet[((a & 3) << 4) | (b >> 4)], kAlphabet[((b & 15) << 2) | (c >> 6)],
+                kAlphabet[c & 63]};
+    if (encoded.size() % 77 == 76) encoded += '\n';
+  }
+  const std::string attached = "Subject: Inner\nnot a header\n\nInner body";
+  auto m = LoadBytes("large.eml",
+                     "Subject: Large\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=L\n\n--L\n"
+                     "Content-Type: text/plain\n\nThree parts.\n--L\nContent-Type: image/jpeg; name=big.jpg\n"
+                     "Content-Transfer-Encoding: base64\n\n" +
+                         encoded + "\n--L\nContent-Type: message/rfc822\n\n" + attached +
+                         "\n--L\nContent-Type: image/png; name=small.png\n\npng\n--L--\n");
+  ASSERT_GT(original_.size(), std::size_t{32} << 20);
+  EXPECT_EQ(FileNames(m), (std::vector<std::string>{"big.jpg", "Inner.eml", "small.png"}));
+  EXPECT_EQ(m->ReadAttachment(0), picture);
+  EXPECT_EQ(m->ReadAttachment(1), attached);
+  m->RemoveAttachment(2);
+  m->AddAttachment(WriteReport());
+  m->Save();
+
+  auto again = Reopen();
+  EXPECT_EQ(FileNames(again), (std::vector<std::string>{"big.jpg", "Inner.eml",
+                                                        "Attachment Export Report (May 4, "
+                                                        "2026).txt"}));
+  const std::vector<std::string> before = PartsOf(original_, "L");
+  const std::vector<std::string> after = PartsOf(ReadBytes(file_), "L");
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3),
+            std::vector<std::string>(before.begin(), before.begin() + 3));
+  EXPECT_EQ(again->ReadAttachment(0), picture);
+  EXPECT_EQ(again->ReadAttachment(2), kReport);
+}
+
 TEST_F(MessageTest, AMessageWithoutAttachments) {
   auto m = Load("single.eml", false);
   EXPECT_EQ(m->Subject(), "Plain note");
@@ -235,48 +361,80 @@ TEST_F(MessageTest, SaveRemovesAPartAndKeepsEveryOtherByteForByte) {
 }
 
 TEST_F(MessageTest, SaveAddsAFileAsANewPartOfTheMixedBody) {
-  auto m = Load("basic.eml");
-  const fs::path report = WriteReport();
-  m->AddAttachment(report);
-  WriteBytes(report, "changed after it was attached");  // the message took the bytes already
-  ASSERT_EQ(m->Attachments().size(), 4u);
-  EXPECT_TRUE(m->Attachments()[3].added);
-  EXPECT_EQ(m->ReadAttachment(3), kReport);
-  m->Save();
+  for (const char* fixture : {"basic.eml", "crlf.eml"}) {
+    SCOPED_TRACE(fixture);
+    NewRun();
+    auto m = Load(fixture);
+    const fs::path report = WriteReport();
+    m->AddAttachment(report);
+    WriteBytes(report, "changed after it was attached");  // the message took the bytes already
+    ASSERT_EQ(m->Attachments().size(), 4u);
+    EXPECT_TRUE(m->Attachments()[3].added);
+    EXPECT_EQ(m->ReadAttachment(3), kReport);
+    m->Save();
 
-  const std::string saved = ReadBytes(file_);
-  std::vector<std::string> parts = PartsOf(saved, "outer-boundary");
-  ASSERT_EQ(parts.size(), 5u);
-  parts.pop_back();
-  EXPECT_EQ(parts, PartsOf(original_, "outer-boundary"));
+    const std::string saved = ReadBytes(file_);
+    std::vector<std::string> parts = PartsOf(saved, "outer-boundary");
+    ASSERT_EQ(parts.size(), 5u);
+    parts.pop_back();
+    EXPECT_EQ(parts, PartsOf(original_, "outer-boundary"));
+    if (std::string(fixture) == "crlf.eml") {
+      for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1))
+        ASSERT_EQ(saved[at - 1], '\r') << "a bare line feed at " << at;
+    }
 
-  auto again = Reopen();
-  const auto& a = again->Attachments();
-  ASSERT_EQ(a.size(), 4u);
-  EXPECT_EQ(a[3].file_name, "Attachment Export Report (May 4, 2026).txt");
-  EXPECT_EQ(a[3].content_type, "text/plain");
-  EXPECT_FALSE(a[3].added);
-  EXPECT_EQ(again->ReadAttachment(3), kReport);
+    auto again = Reopen();
+    const auto& a = again->Attachments();
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[3].file_name, "Attachment Export Report (May 4, 2026).txt");
+    EXPECT_EQ(a[3].content_type, "text/plain");
+    EXPECT_FALSE(a[3].added);
+    EXPECT_EQ(again->ReadAttachment(3), kReport);
+  }
 }
 
 TEST_F(MessageTest, AddingToASinglePartMessageWrapsItsBody) {
-  auto m = Load("single.eml", false);
-  m->AddAttachment(WriteReport());
-  m->Save();
+  const std::string declared =
+      "From: Bob <bob@example.net>\nSubject: Plain note\nMIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nCaf=C3=A9.\n";
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string newline;
+  } rows[] = {
+      {"without MIME-Version", ReadBytes(Fixture("single.eml")), "\n"},
+      {"with MIME-Version", declared, "\n"},
+      {"with MIME-Version, CRLF", Crlf(declared), "\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewRun();
+    auto m = LoadBytes("single.eml", row.message, false);
+    m->AddAttachment(WriteReport());
+    m->Save();
 
-  const std::string saved = ReadBytes(file_);
-  const std::string body = original_.substr(original_.find("\n\n") + 2);
-  const std::size_t at = saved.find(body);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(saved.rfind("Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n", at),
-            std::string::npos);
-  EXPECT_NE(saved.find("Content-Type: multipart/mixed"), std::string::npos);
+    const std::string& nl = row.newline;
+    const std::string saved = ReadBytes(file_);
+    const std::string body = original_.substr(original_.find(nl + nl) + 2 * nl.size());
+    const std::size_t at = saved.find(body);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(saved.rfind("Content-Type: text/plain; charset=utf-8" + nl +
+                              "Content-Transfer-Encoding: quoted-printable" + nl + nl,
+                          at),
+              std::string::npos);
+    EXPECT_NE(saved.find("Content-Type: multipart/mixed"), std::string::npos);
+    std::size_t versions = 0;
+    for (std::size_t p = saved.find("MIME-Version"); p != std::string::npos; p = saved.find("MIME-Version", p + 1))
+      ++versions;
+    EXPECT_EQ(versions, 1u);
 
-  auto again = Reopen();
-  EXPECT_EQ(again->Subject(), "Plain note");
-  ASSERT_EQ(again->Attachments().size(), 1u);
-  EXPECT_EQ(again->ReadAttachment(0), kReport);
-  EXPECT_EQ(Raised([&] { again->AddAttachment(scratch_.root() / "missing.txt"); }),
+    auto again = Reopen();
+    EXPECT_EQ(again->Subject(), "Plain note");
+    ASSERT_EQ(again->Attachments().size(), 1u);
+    EXPECT_EQ(again->ReadAttachment(0), kReport);
+  }
+  auto m = Reopen();
+  EXPECT_EQ(Raised([&] { m->AddAttachment(scratch_.root() / "missing.txt"); }),
             (Outcome{runtime::err::kFileNotFound,
                      "Cannot attach '" + (scratch_.root() / "missing.txt").string() + "': no such file"}));
 }
@@ -298,15 +456,36 @@ TEST_F(MessageTest, NestedMultipartsKeepTheirBytesWhenASiblingGoes) {
 }
 
 TEST_F(MessageTest, RemovingEveryAttachmentLeavesTheBody) {
-  auto m = Load("basic.eml");
-  for (std::size_t i = m->Attachments().size(); i-- > 0;)
-    m->RemoveAttachment(i);  // from the last, as "delete all" does
-  m->Save();
-  const std::string saved = ReadBytes(file_);
-  EXPECT_EQ(PartsOf(saved, "outer-boundary"), std::vector<std::string>{PartsOf(original_, "outer-boundary").at(0)});
-  auto again = Reopen();
-  EXPECT_TRUE(again->Attachments().empty());
-  EXPECT_EQ(again->Subject(), "Holiday photos \xE2\x80\x93 beach");
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string gone;  // a delimiter that must be gone with its multipart
+  } rows[] = {
+      {"basic.eml", ReadBytes(Fixture("basic.eml")), ""},
+      {"every part of a nested multipart",
+       "Subject: Holiday photos \xE2\x80\x93 beach\nMIME-Version: 1.0\n"
+       "Content-Type: multipart/mixed; boundary=\"outer-boundary\"\n\n--outer-boundary\nContent-Type: text/plain\n\n"
+       "Hi\n--outer-boundary\nContent-Type: multipart/mixed; boundary=inner\n\n--inner\n"
+       "Content-Type: image/png; name=a.png\n\na\n--inner\nContent-Type: image/png; name=b.png\n\nb\n--inner--\n"
+       "--outer-boundary--\n",
+       "--inner"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    NewRun();
+    auto m = LoadBytes("m.eml", row.message);
+    for (std::size_t i = m->Attachments().size(); i-- > 0;)
+      m->RemoveAttachment(i);  // from the last, as "delete all" does
+    m->Save();
+    const std::string saved = ReadBytes(file_);
+    EXPECT_EQ(PartsOf(saved, "outer-boundary"), std::vector<std::string>{PartsOf(original_, "outer-boundary").at(0)});
+    if (!row.gone.empty()) {
+      EXPECT_EQ(saved.find(row.gone), std::string::npos) << saved;
+    }
+    auto again = Reopen();
+    EXPECT_TRUE(again->Attachments().empty());
+    EXPECT_EQ(again->Subject(), "Holiday photos \xE2\x80\x93 beach");
+  }
 }
 
 TEST_F(MessageTest, RemovingTheOnlyPartOfAnImageMessageLeavesAnEmptyText) {
@@ -387,8 +566,8 @@ TEST_F(MessageTest, AMessageChangedByAnotherProgramIsNotOverwritten) {
   auto m = Load("basic.eml");
   ASSERT_EQ(m->Attachments().size(), 3u);
   const std::string changed = original_ + "\nappended by someone else\n";
-  WriteBytes(file_, changed);
   m->RemoveAttachment(0);
+  WriteBytes(file_, changed);
   const Outcome raised = Raised([&] { m->Save(); });
   EXPECT_EQ(raised.number, runtime::err::kPathFileAccessError);
   EXPECT_NE(raised.description.find("was changed by another program since it was read; the changes made to it here "

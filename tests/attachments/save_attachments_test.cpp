@@ -29,7 +29,7 @@ class SaveTest : public AttachmentsTest {
  protected:
   struct Result {
     bool cancelled = false;
-    std::int16_t count = -1;
+    long count = -1;
   };
 
   // As the commands call it: the message's attachments keyed FileName_Index.

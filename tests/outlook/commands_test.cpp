@@ -95,6 +95,20 @@ TEST_F(CommandsTest, ACancelledRunReportsWhatWasSavedBefore) {
   EXPECT_FALSE(std::filesystem::exists(pictures + "/c.jpg"));
 }
 
+// The counts were 16-bit: past 32,767 attachments every message brought an
+// "Overflow" box, and the report gave 32,767 for all that were written.
+TEST_F(CommandsTest, Regressions_A_quick_save_counts_and_reports_beyond_16_bits) {
+  constexpr int kOnFirst = 32768;
+  std::vector<host::AttachmentData> many;
+  for (int i = 0; i < kOnFirst; ++i) many.push_back(Att("f" + std::to_string(i) + ".txt", "x"));
+  explorer->Select({Message("Many", std::move(many)), Message("One more", {Att("last.txt", "x")})});
+  g_objSettings->DoNotPromptBeforeQuickSave(1);
+  Click(kQuickAll);
+  EXPECT_EQ(Boxes(), (std::vector<Box>{{"32769 attachments have been saved to the '" + pictures + "' folder.",
+                                        forms::vbInformation, "SAVE COMPLETE"}}));
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/last.txt"));
+}
+
 TEST_F(CommandsTest, SaveAndDeleteRefuseWhatTheyCannotWorkOn) {
   auto calendar = host->Store()->AddFolder("Calendar", host::olAppointmentItem);
   auto posts = host->Store()->AddFolder("Posts", host::olPostItem);

@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "platform/atomic_write.h"
+#include "platform/file_of_data.h"
 #include "platform/fso/resolve.h"
 
 namespace host::files {
@@ -33,14 +34,10 @@ WriteFailure FromErrno(int e) {
 std::string Resolve(std::string_view path) { return platform::fso::ResolvePath(path); }
 
 bool ReadAll(std::string_view path, runtime::ByteArray& out) {
-  const fs::path p(platform::fso::ResolvePath(path));
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return false;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  runtime::ByteArray bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  out = std::move(bytes);
+  std::string why;
+  const std::optional<std::string> bytes = platform::ReadFileOfData(platform::fso::ResolvePath(path), why);
+  if (!bytes) return false;
+  out.assign(bytes->begin(), bytes->end());
   return true;
 }
 

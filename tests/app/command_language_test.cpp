@@ -1,6 +1,7 @@
 // The program's command language and its seams, over a scratch store.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -254,6 +255,24 @@ TEST_F(SessionTest, MistakesStopWithAClearError) {
     SCOPED_TRACE(row.line);
     const std::string out = Run({row.line}, false);
     EXPECT_NE(out.find(row.says), std::string::npos) << out;
+  }
+  // What is no file of data is refused with its reason, never read.
+  Run({"compose"});
+  ASSERT_EQ(::mkfifo((Out() / "pipe").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> attach[] = {
+      {(Out() / "pipe").string(), "error: cannot attach '" + (Out() / "pipe").string() + "': it is a pipe, not a file"},
+      {"/dev/urandom", "error: cannot attach '/dev/urandom': it is a device, not a file"},
+      {"/proc/self/mem",
+       "error: cannot attach '/proc/self/mem': it is made up by the system as it is read (/proc, /sys), not a file "
+       "of data"},
+      {Out().string(), "error: cannot attach '" + Out().string() + "': it is a folder"},
+      {(Out() / "gone.jpg").string(), "error: cannot attach '" + (Out() / "gone.jpg").string() + "': no such file"},
+  };
+  for (const auto& [file, says] : attach) {
+    SCOPED_TRACE(file);
+    const std::string line = "attach " + file;
+    const std::string out = Run({line.c_str()}, false);
+    EXPECT_NE(out.find(says), std::string::npos) << out;
   }
 }
 

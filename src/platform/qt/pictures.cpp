@@ -24,7 +24,7 @@ QImage EmbeddedThumbnail(const QString& path, QSize box) {
   gdiplus::PictureHeader header;
   QImage thumbnail;
   try {
-    const gdiplus::MappedPicture file(path.toStdString());
+    const gdiplus::PictureFile file(path.toStdString());
     header = gdiplus::ReadPictureHeader(file.bytes());
     if (header.thumbnailLength == 0) return {};
     const auto bytes = file.bytes().subspan(header.thumbnailOffset, header.thumbnailLength);

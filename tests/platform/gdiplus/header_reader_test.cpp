@@ -324,7 +324,7 @@ TEST(PictureFile, Regression_AFileCutShortWhileReadGivesWhatWasReadOrARefusal) {
   write();
   {
     const PictureFile read(file.string());
-    std::filesystem::resize_file(file, 4096);
+    std::filesystem::resize_file(file, 0);
     EXPECT_EQ(Described([&] { return DecodePicture(read.bytes()); }), Described([&] {
                 Bytes whole = tiff;
                 whole.resize(64ull << 20);

@@ -18,7 +18,7 @@ namespace platform::gdiplus {
 
 namespace {
 
-constexpr std::uint64_t kHead = 64 * 1024;
+constexpr std::uint64_t kHead = std::uint64_t{64} << 10;
 constexpr std::uint64_t kPage = 4096;
 // Directories of a TIFF structure read at the most: the first ones' chain
 // and the EXIF, GPS, interoperability and sub-directories they point at.

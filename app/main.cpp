@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
   std::ifstream scriptFile;
   std::istream* script = nullptr;
   if (options.script && options.script->string() != "-") {
+    std::error_code ec;
+    if (std::filesystem::is_directory(*options.script, ec)) {
+      std::cerr << "lumivane-host: the script " << options.script->string() << " is a folder, not a file\n";
+      return 2;
+    }
     scriptFile.open(*options.script);
     if (!scriptFile) {
       std::cerr << "lumivane-host: cannot read the script " << options.script->string() << "\n";
@@ -75,6 +80,9 @@ int main(int argc, char** argv) {
   } catch (const runtime::Error& e) {
     std::cerr << "lumivane-host: " << app::OneLine(e.Description()) << "\n";
     return 3;
+  } catch (const std::exception& e) {
+    std::cerr << "lumivane-host: the store or the profile cannot be used: " << app::OneLine(e.what()) << "\n";
+    return 3;
   }
 
   if (windows) {
@@ -104,8 +112,17 @@ int main(int argc, char** argv) {
   }
   std::string line;
   long number = 0;
-  while (std::getline(*script, line)) {
+  for (app::LineRead read; (read = app::ReadLine(*script, line)) != app::LineRead::End;) {
     ++number;
+    if (read == app::LineRead::TooLong || read == app::LineRead::Failed) {
+      std::cout << (read == app::LineRead::TooLong
+                        ? app::LineTooLong("line " + std::to_string(number) + " of the script")
+                        : "line " + std::to_string(number) + " of the script could not be read")
+                << "\n";
+      std::cout << "script stopped at line " << number << "\n";
+      session.reset();
+      return 1;
+    }
     if (!session->Run(line)) {
       std::cout << "script stopped at line " << number << "\n";
       session.reset();

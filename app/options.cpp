@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <string_view>
+
 namespace app {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -22,18 +24,33 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       out.error = "option " + name + " needs a value";
       return std::nullopt;
     };
+    // An empty name would stand for no file at all, and the folder the
+    // program was started in is not what anyone means by it.
+    const auto takePath = [&](std::string_view what) -> std::optional<std::string> {
+      std::optional<std::string> v = take();
+      if (v && v->empty()) {
+        out.error = "option " + name + " needs " + std::string(what) + ", not an empty name";
+        return std::nullopt;
+      }
+      return v;
+    };
+    const auto noValue = [&] {
+      if (value) out.error = "option " + name + " takes no value";
+    };
     if (name == "--help" || name == "-h") {
+      noValue();
       o.help = true;
     } else if (name == "--store") {
-      if (auto v = take()) o.store = *v;
+      if (auto v = takePath("a folder")) o.store = *v;
     } else if (name == "--profile") {
-      if (auto v = take()) o.profile = *v;
+      if (auto v = takePath("a folder")) o.profile = *v;
     } else if (name == "--host-version") {
       if (auto v = take()) o.hostVersion = *v;
     } else if (name == "--terminal") {
+      noValue();
       o.terminal = true;
     } else if (name == "--script") {
-      if (auto v = take()) o.script = *v;
+      if (auto v = takePath("a file (\"-\" for standard input)")) o.script = *v;
     } else {
       out.error = "unknown option " + a;
     }

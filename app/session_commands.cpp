@@ -12,6 +12,7 @@
 #include "app/session_parts.h"
 #include "host/qt/client_windows.h"
 #include "host/qt/inspector_window.h"
+#include "platform/file_of_data.h"
 #include "platform/forms/event_loop.h"
 #include "runtime/text.h"
 
@@ -215,8 +216,8 @@ void Session::Attach(const Args& a) {
   if (a.size() != 1) Fail("attach FILE");
   auto inspector = ActiveInspector();
   const fs::path file = fs::absolute(a[0]);
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) Fail("no such file: " + file.string());
+  if (const std::string why = platform::NotAFileOfData(file); !why.empty())
+    Fail("cannot attach '" + file.string() + "': " + why);
   inspector->CurrentItem()->Attachments()->Add(file.string());
   state_.transcript.Line("attached " + file.filename().string());
 }

@@ -93,13 +93,14 @@ bool AreAllAttachmentsPictures(const std::shared_ptr<host::Attachments>& attachm
 // Saves the attachments (only the pictures when picturesOnly) into `path`
 // (empty: the setting PictureDumpDirectory, which then replaces it), asking
 // frmSaveAttachments about every name already taken there. `count` is set to
-// the number of files written; `cancelled` is set True when the person
+// the number of files written, in a type that holds any number of
+// attachments a message can have; `cancelled` is set True when the person
 // cancelled the run (or the folder cannot be used at all), else left as the
 // caller set it.
 void SaveAttachments(AttachmentCollection& attachments, bool picturesOnly, std::string& path, bool& cancelled,
-                     std::int16_t& count);
+                     long& count);
 void SaveAttachments(const std::vector<std::shared_ptr<LateAttachment>>& attachments, bool picturesOnly,
-                     std::string& path, bool& cancelled, std::int16_t& count);
+                     std::string& path, bool& cancelled, long& count);
 
 // ---- deleting, and the no-pictures refusal ----
 

@@ -35,6 +35,7 @@ void DeleteAllAttachments(const std::shared_ptr<host::Item>& item) {
     answer = forms::MsgBox("Are you sure you want to permanently delete all of the attachments in the current message?",
                            forms::vbQuestion | forms::vbYesNo, "Delete All Attachments?");
   });
+  // Only a Yes deletes: a box that could not be asked is a No.
   if (answer != forms::vbYes) return;
 
   rn([&] { count = runtime::CInt(static_cast<double>(attachments->Count())); });

@@ -99,7 +99,7 @@ class SaveRun {
   }
 
   // Every way out: the count, and no answer left for the next run.
-  void Finish(std::int16_t& count) {
+  void Finish(long& count) {
     count = saved_;
     if (dialog_) ClearAnswers(*dialog_);
     if (forms::DefaultInstanceExists<frmSaveAttachments>()) ClearAnswers(*forms::Default<frmSaveAttachments>());
@@ -145,7 +145,7 @@ class SaveRun {
       return;
     }
     if (Step(line, [&] { attachment.SaveAsFile(platform::JoinPath(path_, name)); })) {
-      Step(line, [&] { saved_ = runtime::Add16(saved_, 1); });
+      ++saved_;
     }
   }
 
@@ -215,7 +215,7 @@ class SaveRun {
 
   bool picturesOnly_;
   std::string& path_;
-  std::int16_t saved_ = 0;
+  long saved_ = 0;
   bool stopped_ = false;
   bool cancelled_ = false;
   std::shared_ptr<frmSaveAttachments> dialog_;
@@ -224,7 +224,7 @@ class SaveRun {
 }  // namespace
 
 void SaveAttachments(const std::vector<std::shared_ptr<LateAttachment>>& attachments, bool picturesOnly,
-                     std::string& path, bool& cancelled, std::int16_t& count) {
+                     std::string& path, bool& cancelled, long& count) {
   SaveRun run(picturesOnly, path);
   if (!run.Prepare()) {
     // No folder: every further message of the run would be refused alike.
@@ -244,7 +244,7 @@ void SaveAttachments(const std::vector<std::shared_ptr<LateAttachment>>& attachm
 }
 
 void SaveAttachments(AttachmentCollection& attachments, bool picturesOnly, std::string& path, bool& cancelled,
-                     std::int16_t& count) {
+                     long& count) {
   std::vector<std::shared_ptr<LateAttachment>> late;
   for (const auto& attachment : attachments) late.push_back(LateBound(attachment));
   SaveAttachments(late, picturesOnly, path, cancelled, count);

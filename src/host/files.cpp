@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "platform/file_writer.h"
+#include "platform/file_of_data.h"
 #include "platform/fso/resolve.h"
 
 namespace host::files {
@@ -59,14 +60,10 @@ WriteFailure Write(const platform::Folder* open, std::string_view path, const Pi
 std::string Resolve(std::string_view path) { return platform::fso::ResolvePath(path); }
 
 bool ReadAll(std::string_view path, runtime::ByteArray& out) {
-  const fs::path p(platform::fso::ResolvePath(path));
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return false;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  runtime::ByteArray bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  out = std::move(bytes);
+  std::string why;
+  const std::optional<std::string> bytes = platform::ReadFileOfData(platform::fso::ResolvePath(path), why);
+  if (!bytes) return false;
+  out.assign(bytes->begin(), bytes->end());
   return true;
 }
 

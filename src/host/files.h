@@ -22,7 +22,8 @@ std::string Resolve(std::string_view path);
 
 enum class WriteFailure { None, NoFolder, NoPermission, ReadOnlyMedium, NoSpace, Other };
 
-// Reads a whole file; false when it cannot be read.
+// Reads a whole file of data (platform/file_of_data.h); false when it cannot
+// be read or is none: a device, a pipe or a file of /proc.
 bool ReadAll(std::string_view path, runtime::ByteArray& out);
 // On failure `error` (when given) gets the system's reason as an errno. A
 // file another program holds open (a viewer showing it) is not replaced.

@@ -212,7 +212,8 @@ void MailLink::Write(const std::string& entryId, const ItemData& data) {
     message->Revert();
     if (onWrite_) {
       std::string failure = runtime::ToError(std::current_exception()).Description();
-      if (kept.size() < parts.contents.size()) failure += " Its attachments were not deleted.";
+      if (kept.size() < parts.contents.size())
+        failure = runtime::JoinSentences(failure, "Its attachments were not deleted.");
       onWrite_(message->File(), failure);
     }
     throw;

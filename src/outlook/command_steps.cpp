@@ -75,8 +75,7 @@ bool QuickSaveFolderExists(runtime::OnError& h, const std::string& folder) {
 
 }  // namespace
 
-void QuickSave(runtime::OnError& h, bool picturesOnly, std::string_view where,
-               const std::function<std::int16_t()>& save) {
+void QuickSave(runtime::OnError& h, bool picturesOnly, std::string_view where, const std::function<long()>& save) {
   std::string folder;
   long doNotPrompt = 0;
   if (!h([&] {
@@ -87,14 +86,14 @@ void QuickSave(runtime::OnError& h, bool picturesOnly, std::string_view where,
   }
   if (doNotPrompt == 0 && !ConfirmQuickSave(h, picturesOnly, folder, where)) return;
   if (!QuickSaveFolderExists(h, folder)) return;
-  const std::int16_t saved = save();
+  const long saved = save();
   std::string dump;
   if (saved != 0 && h([&] { dump = Ref(g_objSettings).PictureDumpDirectory(); }))
     ReportSaved(h, saved, picturesOnly, dump, true);
 }
 
-std::int16_t SaveItem(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
-                      const std::string& folder, bool& cancelled) {
+long SaveItem(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
+              const std::string& folder, bool& cancelled) {
   std::shared_ptr<host::Attachments> attachments;
   long count = 0;
   h([&] {
@@ -109,13 +108,12 @@ std::int16_t SaveItem(runtime::OnError& h, const std::shared_ptr<host::Item>& it
     });
   }
   std::string path = folder;
-  std::int16_t saved = 0;
+  long saved = 0;
   h([&] { modPictureAttachments::SaveAttachments(collection, picturesOnly, path, cancelled, saved); });
   return saved;
 }
 
-void ReportSaved(runtime::OnError& h, std::int16_t saved, bool picturesOnly, const std::string& folder,
-                 bool quickSave) {
+void ReportSaved(runtime::OnError& h, long saved, bool picturesOnly, const std::string& folder, bool quickSave) {
   if (saved == 0) return;
   const std::string to = quickSave ? "to the '" : "to '";
   const std::string end = quickSave ? "' folder." : "'.";
@@ -123,8 +121,8 @@ void ReportSaved(runtime::OnError& h, std::int16_t saved, bool picturesOnly, con
   if (saved == 1)
     text = std::string(picturesOnly ? "One image attachment has been saved " : "One attachment has been saved ");
   else
-    text = runtime::CStr(static_cast<long>(saved)) +
-           (picturesOnly ? " image attachments have been saved " : " attachments have been saved ");
+    text =
+        runtime::CStr(saved) + (picturesOnly ? " image attachments have been saved " : " attachments have been saved ");
   text += to + folder + end;
   h([&] { forms::MsgBox(text, forms::vbInformation, "SAVE COMPLETE"); });
 }

@@ -38,18 +38,19 @@ void ShowNotDownloaded(runtime::OnError& h);
 // A quick-save after the command's own checks: the question (unless the
 // settings say not to ask), the test that the folder exists, the saving
 // (`save` into the folder of the settings, the files saved) and the report.
-void QuickSave(runtime::OnError& h, bool picturesOnly, std::string_view where,
-               const std::function<std::int16_t()>& save);
+// The counts hold any number the store can hold, not only 16 bits: a run
+// over tens of thousands of messages counts and reports each file.
+void QuickSave(runtime::OnError& h, bool picturesOnly, std::string_view where, const std::function<long()>& save);
 
 // Saves the attachments of one message into `folder` ("" for the quick-save
 // folder of the settings) through the name-conflict dialog held for the run,
 // each under the key FileName_Index. The files saved; `cancelled` when the
 // person cancelled.
-std::int16_t SaveItem(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
-                      const std::string& folder, bool& cancelled);
+long SaveItem(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
+              const std::string& folder, bool& cancelled);
 
 // "SAVE COMPLETE" for `saved` files (nothing for none): the quick-save
 // wording ("to the '<folder>' folder.") or the save-to one ("to '<folder>'.").
-void ReportSaved(runtime::OnError& h, std::int16_t saved, bool picturesOnly, const std::string& folder, bool quickSave);
+void ReportSaved(runtime::OnError& h, long saved, bool picturesOnly, const std::string& folder, bool quickSave);
 
 }  // namespace lumivane::commands

@@ -104,12 +104,10 @@ bool SelectionHasAttachments(OnErr& h, std::string_view title, bool picturesOnly
     }
   }
 
-  std::int16_t total = 0;
+  // Only whether there is any counts here, so the sum is not held to 16 bits.
+  long total = 0;
   for (const auto& item : *selection) {
-    h([&] {
-      const long n = Ref(Ref(item).Attachments()).Count();
-      total = runtime::Add16(total, runtime::CInt(static_cast<double>(n)));
-    });
+    h([&] { total += Ref(Ref(item).Attachments()).Count(); });
   }
   if (total == 0) {
     h([&] {
@@ -123,18 +121,17 @@ bool SelectionHasAttachments(OnErr& h, std::string_view title, bool picturesOnly
 // Saves the attachments of every selected mail or post item into `folder`
 // ("" for the quick-save folder of the settings), with a fresh name-conflict
 // dialog held for the run; stops when the person cancels. The files saved.
-std::int16_t SaveSelection(runtime::OnError& h, bool picturesOnly, const std::string& folder) {
+long SaveSelection(runtime::OnError& h, bool picturesOnly, const std::string& folder) {
   h([&] { Ref(g_objOutAddIn).SaveAttachmentsForm(std::make_shared<frmSaveAttachments>()); });
   std::shared_ptr<host::Selection> selection;
   if (!h([&] { selection = Ref(Ref(g_objOutlook).ActiveExplorer()).Selection(); })) return 0;
-  std::int16_t total = 0;
+  long total = 0;
   for (const auto& item : Ref(selection)) {
     bool wanted = false;
     h([&] { wanted = IsMailOrPost(Ref(item).Class()) && Ref(item->Attachments()).Count() != 0; });
     if (!wanted) continue;
     bool cancelled = false;
-    const std::int16_t saved = commands::SaveItem(h, item, picturesOnly, folder, cancelled);
-    h([&] { total = runtime::Add16(total, saved); });
+    total += commands::SaveItem(h, item, picturesOnly, folder, cancelled);
     if (cancelled) break;
   }
   return total;

@@ -105,8 +105,8 @@ bool HasAttachmentsToSave(runtime::OnError& h, const std::shared_ptr<host::Item>
 
 // Saves the item's attachments into `folder` ("" for the quick-save folder)
 // with a fresh name-conflict dialog held for the run.
-std::int16_t SaveOne(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
-                     const std::string& folder) {
+long SaveOne(runtime::OnError& h, const std::shared_ptr<host::Item>& item, bool picturesOnly,
+             const std::string& folder) {
   h([&] { Ref(g_objOutAddIn).SaveAttachmentsForm(std::make_shared<frmSaveAttachments>()); });
   bool cancelled = false;
   return commands::SaveItem(h, item, picturesOnly, folder, cancelled);

@@ -235,6 +235,17 @@ std::vector<std::string> Split(std::string_view s, std::string_view delimiter, l
   return parts;
 }
 
+std::string JoinSentences(std::string_view first, std::string_view next) {
+  std::string out(first);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.empty()) return std::string(next);
+  const char last = out.back();
+  if (last != '.' && last != '!' && last != '?') out += '.';
+  out += ' ';
+  out += next;
+  return out;
+}
+
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -42,6 +42,9 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
 std::vector<std::string> Split(std::string_view s, std::string_view delimiter = " ", long limit = -1,
                                Compare compare = Compare::Binary);
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter = " ");
+// Two sentences of a message: a full stop ends the first unless it has one
+// ("... read again." and "The file ..." keep one full stop between them).
+std::string JoinSentences(std::string_view first, std::string_view next);
 
 // Spaces only, as the original's Trim.
 std::string Trim(std::string_view s);

@@ -424,9 +424,9 @@ AttachmentCollection AttachmentsToSave(runtime::OnError& eh, const std::shared_p
   return collection;
 }
 
-std::string SavedText(std::int16_t saved, const std::string& path) {
+std::string SavedText(long saved, const std::string& path) {
   if (saved == 1) return "One image attachment has been saved to '" + path + "'.";
-  return runtime::CStr(static_cast<long>(saved)) + " image attachments have been saved to '" + path + "'.";
+  return runtime::CStr(saved) + " image attachments have been saved to '" + path + "'.";
 }
 
 }  // namespace
@@ -454,7 +454,7 @@ void frmMain::SavePictures(const SaveCommand& command, const std::string& Folder
   AttachmentCollection collection = AttachmentsToSave(eh, m_objMessage, selected);
   std::string path = FolderPath;
   bool cancelled = false;
-  std::int16_t saved = 0;
+  long saved = 0;
   eh([&] { mpa::SaveAttachments(collection, true, path, cancelled, saved); });
   if (saved == 0) return;
   eh([&] { forms::MsgBox(SavedText(saved, path), forms::vbInformation, "SAVE COMPLETE"); });

@@ -37,10 +37,9 @@ constexpr std::string_view kWizard = "Wizard";
 // more than 65 s is beyond what its timer can count.
 struct DelayRange {
   long low, high, standard;
-  const char* name;
 };
-constexpr DelayRange kWizardDelay{100, 9999, 1000, "The Wizard Delay must be a number of milliseconds"};
-constexpr DelayRange kSlideShowDelay{1, 60, 5, "The Slide Show Interval must be a number of seconds"};
+constexpr DelayRange kWizardDelay{100, 9999, 1000};
+constexpr DelayRange kSlideShowDelay{1, 60, 5};
 
 RegSettings& Settings() { return Ref(g_objSettings); }
 
@@ -48,7 +47,8 @@ RegSettings& Settings() { return Ref(g_objSettings); }
 std::string Shown(long stored, const DelayRange& range) { return runtime::CStr(stored <= 0 ? range.standard : stored); }
 
 // The number in a delay box, held to its range; the box then shows what is
-// stored.
+// stored. A text that is no number raises 13 (Type mismatch): the setting
+// keeps its value and the others are still written.
 long Delay(forms::TextBox& box, const DelayRange& range) {
   const double typed = runtime::CDbl(box.Text());
   const long value = runtime::CLng(std::clamp(typed, static_cast<double>(range.low), static_cast<double>(range.high)));
@@ -262,27 +262,7 @@ void frmSettings::Form_Load() {
   m_blnLoading = false;
 }
 
-bool frmSettings::DelaysAreNumbers() {
-  runtime::ResumeNext rn;
-  for (const auto& delay : {std::pair{&*txtDelay, &kWizardDelay}, std::pair{&*txtSlideShowDelay, &kSlideShowDelay}}) {
-    // Named copies, not structured bindings: lambdas below capture them.
-    auto* const box = delay.first;
-    const auto* const range = delay.second;
-    if (runtime::IsNumeric(box->Text())) continue;
-    rn([&] {
-      forms::MsgBox(std::string(range->name) + " between " + runtime::CStr(range->low) + " and " +
-                        runtime::CStr(range->high) + ".",
-                    forms::vbExclamation, "Invalid Setting");
-    });
-    rn([&] { box->SetFocus(); });
-    return false;
-  }
-  return true;
-}
-
 bool frmSettings::SaveSettings() {
-  // Checked before anything is written, so a bad entry costs no other setting.
-  if (!DelaysAreNumbers()) return false;
   auto eh = ErrorBox("SaveSettings", runtime::ModuleKind::Form, "frmSettings");
   eh([&] { Settings().AutoDisplayCriteria(cboAutoDisplayCriteria->ListIndex()); });
   eh([&] { Settings().AutoDisplayOptions(cboAutoDisplayOptions->ListIndex()); });

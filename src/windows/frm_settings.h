@@ -73,8 +73,6 @@ class frmSettings : public platform::forms::Form {
  private:
   void Layout();
   void EnableApply();
-  // The delay boxes hold numbers; else the person is told which does not.
-  bool DelaysAreNumbers();
   void BrowseBlue();
   void cboAutoDisplayOptions_Click();
   void cboFormOrientation_Click();

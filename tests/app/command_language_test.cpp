@@ -1,9 +1,14 @@
 // The program's command language and its seams, over a scratch store.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
+#include <iostream>
 #include <sstream>
 
+#include "app/console.h"
 #include "app/options.h"
 #include "app/screen.h"
 #include "app/session.h"
@@ -61,11 +66,83 @@ TEST(Options, ParseOrRefuse) {
   EXPECT_EQ(ok.options.hostVersion, "9.0.0.2711");
   EXPECT_EQ(ok.options.script, std::filesystem::path("-"));
   EXPECT_TRUE(app::ParseOptions({"-h"}).options.help);
-  for (const Strings& bad :
-       {Strings{"--store"}, Strings{"--frobnicate"}, Strings{"stray"}, Strings{"--host-version="}}) {
-    SCOPED_TRACE(bad[0]);
-    EXPECT_NE(app::ParseOptions(bad).error, "");
+  struct Bad {
+    Strings args;
+    std::string error;  // empty: any refusal
+  };
+  const Bad bad[] = {
+      {{"--store"}, "option --store needs a value"},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"stray"}, "unknown option stray"},
+      {{"--host-version="}, "the host version must not be empty"},
+      // An empty name is no folder: it used to end in an uncaught error.
+      {{"--profile", ""}, "option --profile needs a folder, not an empty name"},
+      {{"--store="}, "option --store needs a folder, not an empty name"},
+      {{"--script", ""}, "option --script needs a file (\"-\" for standard input), not an empty name"},
+      {{"--terminal=no"}, "option --terminal takes no value"},
+      {{"--help=me"}, "option --help takes no value"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.args[0]);
+    EXPECT_EQ(app::ParseOptions(row.args).error, row.error);
   }
+}
+
+// A script or a terminal line without a line break (a device, an endless
+// pipe) grew without bound; past 64 KB it is refused.
+TEST(Lines, ALineLongerThanTheBoundIsRefusedNotHeld) {
+  using R = app::LineRead;
+  const std::string longest(app::kMaxLine, 'x');
+  struct Row {
+    const char* name;
+    std::string input;
+    std::vector<std::pair<R, std::string>> want;  // up to the first refusal or the end
+  };
+  const Row rows[] = {
+      {"lines", "a\nb c\r\n", {{R::Line, "a"}, {R::Line, "b c\r"}, {R::End, ""}}},
+      {"a last line without a break", "a\n\nz", {{R::Line, "a"}, {R::Line, ""}, {R::Line, "z"}, {R::End, ""}}},
+      {"the longest line", longest + "\nc", {{R::Line, longest}, {R::Line, "c"}, {R::End, ""}}},
+      {"one byte more", longest + "y\nc", {{R::TooLong, longest}}},
+      {"no line break at all", std::string(3 * app::kMaxLine, '\0'), {{R::TooLong, std::string(app::kMaxLine, '\0')}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::istringstream in(row.input);
+    std::vector<std::pair<R, std::string>> got;
+    std::string line;
+    for (;;) {
+      const R read = app::ReadLine(in, line);
+      got.emplace_back(read, line);
+      if (read != R::Line) break;
+    }
+    EXPECT_EQ(got, row.want);
+  }
+  EXPECT_EQ(app::LineTooLong("line 3 of the script"),
+            "line 3 of the script is longer than 64 KB without a line break and was refused");
+
+  // At the terminal the long line is dropped up to its break, and the next
+  // one is taken.
+  mail_test::Scratch scratch;
+  const fs::path typed = scratch.root() / "typed";
+  mail_test::WriteBytes(typed, std::string(app::kMaxLine + 5000, 'x') + "\nnext\n" + std::string(200000, 'y'));
+  const int saved = ::dup(0);
+  const int file = ::open(typed.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 0);
+  ::close(file);
+  std::ostringstream shown;
+  std::streambuf* const out = std::cout.rdbuf(shown.rdbuf());
+  app::TerminalConsole console;
+  const std::optional<std::string> first = console.Ask("> ");
+  const std::optional<std::string> second = console.Ask("> ");
+  std::cout.rdbuf(out);
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_EQ(first, "next");
+  EXPECT_EQ(second, std::nullopt);
+  EXPECT_EQ(shown.str(),
+            "> The line is longer than 64 KB without a line break and was refused; type it again.\n> > \nThe line is "
+            "longer than 64 KB without a line break and was refused; type it again.\n> ");
 }
 
 class SessionTest : public ::testing::Test {
@@ -179,6 +256,24 @@ TEST_F(SessionTest, MistakesStopWithAClearError) {
     SCOPED_TRACE(row.line);
     const std::string out = Run({row.line}, false);
     EXPECT_NE(out.find(row.says), std::string::npos) << out;
+  }
+  // What is no file of data is refused with its reason, never read.
+  Run({"compose"});
+  ASSERT_EQ(::mkfifo((Out() / "pipe").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> attach[] = {
+      {(Out() / "pipe").string(), "error: cannot attach '" + (Out() / "pipe").string() + "': it is a pipe, not a file"},
+      {"/dev/urandom", "error: cannot attach '/dev/urandom': it is a device, not a file"},
+      {"/proc/self/mem",
+       "error: cannot attach '/proc/self/mem': it is made up by the system as it is read (/proc, /sys), not a file "
+       "of data"},
+      {Out().string(), "error: cannot attach '" + Out().string() + "': it is a folder"},
+      {(Out() / "gone.jpg").string(), "error: cannot attach '" + (Out() / "gone.jpg").string() + "': no such file"},
+  };
+  for (const auto& [file, says] : attach) {
+    SCOPED_TRACE(file);
+    const std::string line = "attach " + file;
+    const std::string out = Run({line.c_str()}, false);
+    EXPECT_NE(out.find(says), std::string::npos) << out;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <algorithm>
 
 #include "host/mail/mail_support.h"
 
@@ -27,12 +28,15 @@ struct Ran {
   std::string out;  // standard output and error
 };
 
-// Runs the program with `args` and an empty script, its output into `log`.
+// Runs the program with `args` and an empty script unless they name one,
+// its output into `log`.
 Ran RunHost(std::vector<std::string> args, const fs::path& log) {
-  const fs::path script = log.parent_path() / "empty.script";
-  WriteBytes(script, "");
+  if (std::find(args.begin(), args.end(), "--script") == args.end()) {
+    const fs::path script = log.parent_path() / "empty.script";
+    WriteBytes(script, "");
+    args.insert(args.end(), {"--script", script.string()});
+  }
   args.insert(args.begin(), LUMIVANE_HOST_PROGRAM);
-  args.insert(args.end(), {"--script", script.string()});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -145,6 +149,33 @@ TEST(ProfileLock, ProgramsWithHivesOfTheirOwnDoNotShareTheTemporaryPictureFolder
     EXPECT_EQ(beside.status, 0) << beside.out;
   }
   ::close(fd);
+}
+
+// What the program cannot use ends it with a clear line and its status,
+// never an abort.
+TEST(Program, RefusesWhatItCannotUseWithItsStatus) {
+  Scratch scratch;
+  const std::string profile = (scratch.root() / "profile").string();
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string said;
+  };
+  const Row rows[] = {
+      {{"--profile", ""}, 2, "lumivane-host: option --profile needs a folder, not an empty name"},
+      {{"--profile", profile, "--store", ""}, 2, "lumivane-host: option --store needs a folder, not an empty name"},
+      {{"--profile", profile, "--script", scratch.root().string()}, 2, "is a folder, not a file"},
+      {{"--profile", profile, "--script", "/dev/zero"},
+       1,
+       "line 1 of the script is longer than 64 KB without a line break and was refused\nscript stopped at line 1"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.said);
+    const Ran ran = RunHost(row.args, scratch.root() / ("run" + std::to_string(++n) + ".log"));
+    EXPECT_EQ(ran.status, row.status) << ran.out;
+    EXPECT_NE(ran.out.find(row.said), std::string::npos) << ran.out;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The folder picker, deleting every attachment of an item, and the refusal
 // for an item without pictures.
 
+#include <optional>
+
 #include "attachments/attachments_fixture.h"
 #include "attachments/browse_for_folder.h"
 
@@ -67,11 +69,18 @@ TEST_F(DeleteTest, AllGoAfterYesAndTheItemIsSavedOnce) {
 }
 
 TEST_F(DeleteTest, NoLeavesTheItemAloneAndAnItemWithoutAttachmentsIsRefused) {
-  auto item = Message({Att("a.jpg")});
-  boxes->Queue(forms::vbNo);
-  DeleteAllAttachments(item);
-  EXPECT_EQ(item->Attachments()->Count(), 1);
-  EXPECT_EQ(item->SaveCount(), 0);
+  struct Row {
+    const char* name;
+    std::optional<long> answer;  // none: the box cannot be shown
+  };
+  for (const Row& row : {Row{"No", forms::vbNo}, Row{"a box that cannot be shown counts as No", std::nullopt}}) {
+    SCOPED_TRACE(row.name);
+    auto item = Message({Att("a.jpg")});
+    if (row.answer) boxes->Queue(*row.answer);
+    DeleteAllAttachments(item);
+    EXPECT_EQ(item->Attachments()->Count(), 1);
+    EXPECT_EQ(item->SaveCount(), 0);
+  }
 
   boxes->ClearLog();
   auto empty = Message({});

@@ -146,8 +146,10 @@ TEST_F(ExportTest, TypeFilters) {
       {"all", &frmExport::optAll, "", {"README", "a.jpg", "b.PNG", "c.JPG", "d.pdf", "e.txt"}},
       {"pictures, PNG among them", &frmExport::optImagesOnly, "", {"a.jpg", "b.PNG", "c.JPG"}},
       {"no pictures", &frmExport::optExcludeImages, "", {"README", "d.pdf", "e.txt"}},
-      // Items trimmed, compared exactly as typed.
+      // Compared exactly as typed: ".png" does not take "b.PNG".
       {"listed", &frmExport::optSpecifiedFileTypes, ".jpg, .png ,.txt", {"a.jpg", "e.txt"}},
+      // Items trimmed of the blanks around them.
+      {"listed with blanks", &frmExport::optSpecifiedFileTypes, "  .pdf , .txt", {"d.pdf", "e.txt"}},
   };
   int n = 0;
   for (const auto& row : rows) {

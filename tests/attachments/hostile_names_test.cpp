@@ -49,7 +49,7 @@ TEST_F(HostileNames, SavingRefusesEachAndGoesOn) {
   const auto before = Everything(tmp.path());
   std::string path = target;
   bool cancelled = false;
-  std::int16_t count = -1;
+  long count = -1;
   SaveAttachments(Run(), false, path, cancelled, count);
   EXPECT_EQ(count, 1);
   EXPECT_FALSE(cancelled);
@@ -89,7 +89,7 @@ TEST_F(HostileNames, TypedNamesThatPassTheCharacterCheck) {
     });
     std::string path = target;
     bool cancelled = false;
-    std::int16_t count = -1;
+    long count = -1;
     SaveAttachments(std::vector<std::shared_ptr<LateAttachment>>{std::make_shared<RawAttachment>("photo.jpg")}, false,
                     path, cancelled, count);
     EXPECT_EQ(count, 0);

@@ -31,7 +31,7 @@ class SaveTest : public AttachmentsTest {
  protected:
   struct Result {
     bool cancelled = false;
-    std::int16_t count = -1;
+    long count = -1;
   };
 
   // As the commands call it: the message's attachments keyed FileName_Index.
@@ -369,6 +369,30 @@ TEST_F(SaveTest, AFolderThatIsNotThereIsRefused) {
 }
 
 using Regressions = SaveTest;
+
+// One message may hold more attachments than 16 bits count: the count was
+// an Integer, and every save past 32,767 brought an "Overflow" box.
+TEST_F(Regressions, AMessageOfMoreThan32767AttachmentsCountsThemAll) {
+  // Saved as the client would, without the cost of the files themselves.
+  class Counted : public LateAttachment {
+   public:
+    explicit Counted(std::string name) : name_(std::move(name)) {}
+    long Type() override { return host::olByValue; }
+    std::string FileName() override { return name_; }
+    void SaveAsFile(const std::string&) override {}
+
+   private:
+    std::string name_;
+  };
+  std::vector<std::shared_ptr<LateAttachment>> many;
+  for (int i = 0; i < 32769; ++i) many.push_back(std::make_shared<Counted>("f" + std::to_string(i) + ".txt"));
+  std::string path = target;
+  bool cancelled = false;
+  long count = -1;
+  SaveAttachments(many, false, path, cancelled, count);
+  EXPECT_EQ(count, 32769);
+  EXPECT_TRUE(boxes->Log().empty());
+}
 
 // Conflicts that a sound name ran into: a 255-byte name whose "_1" made it
 // too long for the file system, the dialog refusing its own proposal for a

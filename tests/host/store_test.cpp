@@ -165,8 +165,14 @@ TEST(Attachments, AddAttachesACopyOfTheFileAndRaisesAttachmentAdd) {
   fs::remove(dir.path / "Report.txt");
   const auto content = a->Content();
   EXPECT_EQ(std::string(content.begin(), content.end()), "report");  // a copy, not a link
-  EXPECT_EQ(Raised([&] { w.mail->Attachments()->Add((dir.path / "missing.txt").string()); }),
-            (Outcome{err::kFileNotFound, std::string(text::kAddFileNotFound)}));
+  // What is no file of data is refused alike, never read: a device gives
+  // no end, and /proc/self/mem a library's raw read error.
+  for (const std::string& source : {(dir.path / "missing.txt").string(), std::string("/dev/urandom"),
+                                    std::string("/proc/self/mem"), dir.path.string()}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(Raised([&] { w.mail->Attachments()->Add(source); }),
+              (Outcome{err::kFileNotFound, std::string(text::kAddFileNotFound)}));
+  }
   EXPECT_EQ(w.mail->Attachments()->Count(), 4);
 }
 

@@ -95,6 +95,25 @@ TEST_F(CommandsTest, ACancelledRunReportsWhatWasSavedBefore) {
   EXPECT_FALSE(std::filesystem::exists(pictures + "/c.jpg"));
 }
 
+// The counts were 16-bit: past 32,767 attachments every message brought an
+// "Overflow" box, and the report gave 32,767 for all that were written.
+TEST_F(CommandsTest, Regressions_A_quick_save_counts_and_reports_beyond_16_bits) {
+  constexpr int kMessages = 41, kEach = 800;  // 32,800 in all
+  std::vector<std::shared_ptr<host::Item>> messages;
+  for (int m = 0; m < kMessages; ++m) {
+    std::vector<host::AttachmentData> attachments;
+    for (int i = 0; i < kEach; ++i)
+      attachments.push_back(Att(std::to_string(m) + "-" + std::to_string(i) + ".txt", "x"));
+    messages.push_back(Message("M" + std::to_string(m), std::move(attachments)));
+  }
+  explorer->Select(messages);
+  g_objSettings->DoNotPromptBeforeQuickSave(1);
+  Click(kQuickAll);
+  EXPECT_EQ(Boxes(), (std::vector<Box>{{"32800 attachments have been saved to the '" + pictures + "' folder.",
+                                        forms::vbInformation, "SAVE COMPLETE"}}));
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/40-799.txt"));
+}
+
 TEST_F(CommandsTest, SaveAndDeleteRefuseWhatTheyCannotWorkOn) {
   auto calendar = host->Store()->AddFolder("Calendar", host::olAppointmentItem);
   auto posts = host->Store()->AddFolder("Posts", host::olPostItem);

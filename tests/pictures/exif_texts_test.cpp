@@ -148,9 +148,12 @@ const Row kRows[] = {
     {"DatePictureTaken", "2006:11:30 23:59:59", "11/30/2006 11:59 PM"},
     {"DatePictureTaken", "2005:01:02 00:30:00", "1/2/2005 12:30 AM"},
     {"DatePictureTaken", "2004:02:29 12:00:00", "2/29/2004 12:00 PM"},
+    {"DatePictureTaken", "2000:02:29 06:05:04", "2/29/2000 06:05 AM"},  // a leap year by the 400-year rule
     // What is no date or time stays as it stands.
     {"DatePictureTaken", "0000:00:00 00:00:00", "0000/00/00 12:00 AM"},
     {"DatePictureTaken", "2003:02:29 25:00:00", "2003/02/29 25:00:00"},
+    {"DatePictureTaken", "1900:02:29 24:00:00", "1900/02/29 24:00:00"},  // no leap year; a day has no hour 24
+    {"DatePictureTaken", "2004:05:17 23:60:00", "5/17/2004 23:60:00"},
     {"DatePictureTaken", "    :  :     :  :  ", "    /  /     :  :  "},
     {"DatePictureTaken", "2004:05:17", "5/17/2004 "},
     {"CameraModel", " Fotrix Z10 ", " Fotrix Z10 "},

@@ -3,6 +3,8 @@
 // workers are held and let go job by job, so no test depends on timing.
 #include "platform/qt/picture_loader.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -59,6 +63,49 @@ class PictureLoaderTest : public ::testing::Test {
  private:
   QTemporaryDir folder_;
 };
+
+// Workers that cannot start (a limit on memory) ended the program through a
+// thread left joinable; now the loader goes on with those that started, or
+// decodes on the asking thread.
+TEST(PictureLoaderStart, WorkersThatCannotStartAreReportedAndThePicturesStillArrive) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath("shown.png");
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(path));
+  struct Row {
+    const char* name;
+    int starting;  // workers that may start
+    int threads;
+  };
+  const int all = pq::PictureLoader::Instance().Threads();
+  const Row rows[] = {{"none starts", 0, 0}, {"one starts", 1, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int started = 0;
+    platform::SetThreadStartHook([&](std::string_view) { return started++ < row.starting ? 0 : EAGAIN; });
+    testing::internal::CaptureStderr();
+    pq::PictureLoader::Restart();
+    pq::PictureLoader& loader = pq::PictureLoader::Instance();
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::SetThreadStartHook(nullptr);
+    EXPECT_EQ(loader.Threads(), row.threads);
+    EXPECT_NE(said.find("lumivane-host: cannot start a picture loader worker: Resource temporarily unavailable"),
+              std::string::npos)
+        << said;
+    QSize arrived;
+    {
+      pq::PictureOwner owner;
+      owner.Ask(path, QSize(20, 20), pq::PicturePriority::Screen, [&](const QImage& image) { arrived = image.size(); });
+      loader.WaitForAll();
+      QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(arrived, QSize(20, 15));
+  }
+  pq::PictureLoader::Restart();
+  EXPECT_EQ(pq::PictureLoader::Instance().Threads(), all);
+}
 
 TEST_F(PictureLoaderTest, AClosedWindowGetsNothingAndItsQueuedDecodesAreDropped) {
   std::vector<std::string> closed, open;

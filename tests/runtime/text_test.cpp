@@ -135,6 +135,15 @@ TEST(Text, SplitAndJoin) {
   EXPECT_EQ(runtime::Split("a,b", ",", 0), V{});
   EXPECT_EQ(runtime::Split("1x2X3", "x", -1, T), (V{"1", "2", "3"}));
   EXPECT_EQ(runtime::Join({"a", "", "b"}, ", "), "a, , b");
+  // Messages joined as sentences had two full stops, or none.
+  for (const auto& [first, want] : std::vector<std::pair<std::string, std::string>>{
+           {"It has been read again.", "It has been read again. Next."},
+           {"the message has 1 attachment", "the message has 1 attachment. Next."},
+           {"Really? ", "Really? Next."},
+           {"", "Next."}}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(runtime::JoinSentences(first, "Next."), want);
+  }
 }
 
 TEST(Text, TrimTakesSpacesOnly) {

@@ -260,24 +260,30 @@ TEST_F(SettingsTest, BrowseReplacesTheSaveFolderOnlyWhenOneIsChosen) {
   EXPECT_EQ(ui->FolderRequests()[0].owner, d->hWnd());
 }
 
-TEST_F(SettingsTest, DelaysAreKeptInRangeAndATextThatIsNoNumberKeepsTheDialogOpen) {
+TEST_F(SettingsTest, DelaysAreKeptInRangeAndATextThatIsNoNumberKeepsOnlyItsOldValue) {
   struct Row {
     const char* wizard;
     const char* slideshow;
-    std::string storedWizard, storedSlideshow;  // empty: refused
-    const char* refusal;
+    bool apply;  // Apply, else OK
+    std::string storedWizard, storedSlideshow;
+    // Apply: what the boxes show afterwards; OK: the dialog closed.
+    std::string shownWizard, shownSlideshow;
+    bool errorBox = false;
   };
-  const std::string wizardBox = "The Wizard Delay must be a number of milliseconds between 100 and 9999.";
-  const std::string slideBox = "The Slide Show Interval must be a number of seconds between 1 and 60.";
   const Row rows[] = {
-      {"2500", "12", "2500", "12", nullptr},
-      {"0", "0", "100", "1", nullptr},
-      {"-50", "-5", "100", "1", nullptr},
-      {"99999", "61", "9999", "60", nullptr},
-      {"99999999999", "1e3", "9999", "60", nullptr},
-      {"1500.5", "7.5", "1500", "8", nullptr},  // rounded half to even
-      {"soon", "12", "", "", "wizard"},
-      {"1000", "", "", "", "slideshow"},
+      {"2500", "12", false, "2500", "12", "", ""},
+      {"0", "0", false, "100", "1", "", ""},
+      {"-50", "-5", false, "100", "1", "", ""},
+      {"99999", "61", false, "9999", "60", "", ""},
+      {"99999999999", "1e3", false, "9999", "60", "", ""},
+      {"1500.5", "7.5", false, "1500", "8", "", ""},  // rounded half to even
+      // The box shows what was stored, not what was typed.
+      {"50", "500", true, "100", "60", "100", "60"},
+      // No number: the common error box; that setting keeps its value, the
+      // others are written, and OK still closes the dialog.
+      {"soon", "12", false, "1000", "12", "", "", true},
+      {"2000", "", false, "2000", "5", "", "", true},
+      {"soon", "7", true, "1000", "7", "soon", "7", true},
   };
   // Zero set while running shows the default, and OK stores that.
   g_objSettings->SlideShowInterval(0);
@@ -290,28 +296,34 @@ TEST_F(SettingsTest, DelaysAreKeptInRangeAndATextThatIsNoNumberKeepsTheDialogOpe
   EXPECT_EQ(Stored("AutoDisplayInterval"), "1000");
 
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.wizard) + " / " + row.slideshow);
+    SCOPED_TRACE(std::string(row.wizard) + " / " + row.slideshow + (row.apply ? " Apply" : " OK"));
     g_objSettings->AutoDisplayInterval(1000);
     g_objSettings->SlideShowInterval(5);
+    g_objSettings->PictureDumpDirectory("");
     g_objSettings->Update();
     boxes->ClearLog();
     auto d = Open();
     Type(*d->txtDelay, row.wizard);
     Type(*d->txtSlideShowDelay, row.slideshow);
-    user::Click(*d->cmdOK);
-    if (row.refusal == nullptr) {
-      EXPECT_FALSE(d->IsLoaded());
-      EXPECT_EQ(Stored("AutoDisplayInterval"), row.storedWizard);
-      EXPECT_EQ(Stored("SlideShowInterval"), row.storedSlideshow);
+    Type(*d->txtSavePath, "/written");
+    user::Click(row.apply ? *d->cmdApply : *d->cmdOK);
+    EXPECT_EQ(Stored("AutoDisplayInterval"), row.storedWizard);
+    EXPECT_EQ(Stored("SlideShowInterval"), row.storedSlideshow);
+    EXPECT_EQ(Stored("PictureDumpDirectory"), "/written");
+    if (row.errorBox) {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].prompt.rfind("Error 13 (Type mismatch) in procedure SaveSettings of Form frmSettings", 0),
+                0u)
+          << Boxes()[0].prompt;
+      EXPECT_EQ(Boxes()[0].title, "Lumivane 1.1 Error");
+    } else {
       EXPECT_TRUE(Boxes().empty());
-      continue;
     }
-    const bool wizard = std::string(row.refusal) == "wizard";
-    EXPECT_EQ(Boxes(), (std::vector<Box>{{wizard ? wizardBox : slideBox, forms::vbExclamation, "Invalid Setting"}}));
-    EXPECT_TRUE(d->IsLoaded());
-    EXPECT_EQ(d->ActiveControl(), wizard ? static_cast<forms::Control*>(&*d->txtDelay) : &*d->txtSlideShowDelay);
-    EXPECT_EQ(Stored("AutoDisplayInterval"), "1000");  // nothing written
-    EXPECT_EQ(Stored("SlideShowInterval"), "5");
+    EXPECT_EQ(d->IsLoaded(), row.apply);
+    if (!row.apply) continue;
+    EXPECT_EQ(d->txtDelay->Text(), row.shownWizard);
+    EXPECT_EQ(d->txtSlideShowDelay->Text(), row.shownSlideshow);
+    EXPECT_FALSE(d->cmdApply->Enabled());
     user::Click(*d->cmdCancel);
   }
 }

@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "host/mail/mime.h"
 #include "host/mail/names.h"
 #include "host/mail/read_ahead.h"
 #include "host/mail/text_util.h"
 #include "platform/durability.h"
+#include "platform/file_of_data.h"
 #include "platform/unique_fd.h"
 #include "runtime/error.h"
+#include "runtime/text.h"
 
 namespace host::mail {
 
@@ -255,7 +258,8 @@ void Message::CheckIndex(std::size_t index) const {
   if (index >= attachments_.size())
     runtime::Raise(runtime::err::kSubscriptOutOfRange, "Attachment " + std::to_string(index + 1) +
                                                            " does not exist; the message has " +
-                                                           std::to_string(attachments_.size()));
+                                                           std::to_string(attachments_.size()) +
+                                                           (attachments_.size() == 1 ? " attachment" : " attachments"));
 }
 
 std::shared_ptr<const detail::OpenedPart> Message::OpenInFile(std::size_t index) {
@@ -334,10 +338,12 @@ void Message::RemoveAttachment(std::size_t index) {
 }
 
 void Message::AddAttachment(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec))
-    runtime::Raise(runtime::err::kFileNotFound, "Cannot attach '" + file.string() + "': no such file");
-  AddAttachment(file.filename().string(), ReadFile(file, false));
+  std::string why;
+  std::optional<std::string> bytes = platform::ReadFileOfData(file, why);
+  if (!bytes)
+    runtime::Raise(why == "no such file" ? runtime::err::kFileNotFound : runtime::err::kPathFileAccessError,
+                   "Cannot attach '" + file.string() + "': " + why);
+  AddAttachment(file.filename().string(), *std::move(bytes));
 }
 
 void Message::AddAttachment(std::string_view name, std::string bytes) {
@@ -412,7 +418,7 @@ void Message::Save() {
         },
         place_.faults.get());
   } catch (const runtime::Error& e) {
-    runtime::Raise(e.Number(), what + e.Description() + ". The file on disk is unchanged.");
+    runtime::Raise(e.Number(), runtime::JoinSentences(what + e.Description(), "The file on disk is unchanged."));
   }
   // The indexes changed with the parts: a new reading, of our own file.
   Forget();

@@ -17,6 +17,7 @@
 #include "host/mail/layout.h"
 #include "host/mail/read_ahead.h"
 #include "host/mail/text_util.h"
+#include "platform/thread_start.h"
 #include "platform/unique_fd.h"
 #include "runtime/error.h"
 
@@ -581,8 +582,9 @@ constexpr std::size_t kSlotBytes = std::size_t{1} << 20;
 static_assert(kSlots * kSlotBytes <= kPieceBytes);
 constexpr std::size_t kAlongsideSlice = (kSlotBytes - Base64Decoder::MaxOutput(0)) / 3 * 4;
 
-std::uint64_t DecodeAlongside(std::string_view encoded, unsigned char* buffer,
-                              const std::function<void(std::string_view)>& out) {
+// Nothing when the thread cannot start: the caller decodes on its own.
+std::optional<std::uint64_t> DecodeAlongside(std::string_view encoded, unsigned char* buffer,
+                                             const std::function<void(std::string_view)>& out) {
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t sizes[kSlots] = {};
@@ -590,7 +592,7 @@ std::uint64_t DecodeAlongside(std::string_view encoded, unsigned char* buffer,
   std::size_t used = 0;  // slots handed out
   bool done = false;
   bool stop = false;  // the receiver failed
-  std::thread decoder([&] {
+  std::optional<std::thread> decoder = platform::StartThread("a mail part decoder", [&] {
     Base64Decoder decoding;
     for (std::size_t at = 0; at < encoded.size(); at += kAlongsideSlice) {
       {
@@ -612,6 +614,7 @@ std::uint64_t DecodeAlongside(std::string_view encoded, unsigned char* buffer,
     }
     changed.notify_all();
   });
+  if (!decoder) return std::nullopt;
   std::uint64_t total = 0;
   try {
     for (;;) {
@@ -637,10 +640,10 @@ std::uint64_t DecodeAlongside(std::string_view encoded, unsigned char* buffer,
       stop = true;
     }
     changed.notify_all();
-    decoder.join();
+    decoder->join();
     throw;
   }
-  decoder.join();
+  decoder->join();
   return total;
 }
 
@@ -688,7 +691,9 @@ class InMemory final : public OpenedPart {
       return encoded_.size();
     }
     unsigned char* buffer = PieceBuffer();
-    if (encoded_.size() > 2 * kAlongsideSlice) return DecodeAlongside(encoded_, buffer, out);
+    if (encoded_.size() > 2 * kAlongsideSlice) {
+      if (const std::optional<std::uint64_t> total = DecodeAlongside(encoded_, buffer, out)) return *total;
+    }
     const std::size_t slice = (kPieceBytes - Base64Decoder::MaxOutput(0)) / 3 * 4;
     Base64Decoder decoder;
     std::uint64_t total = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "host/mail/decode.h"
+#include "platform/thread_start.h"
 
 namespace host::mail::detail {
 
@@ -51,18 +52,29 @@ std::shared_ptr<const std::string> Decode(const fs::path& file, const FileStamp&
 
 class Pool {
  public:
-  ~Pool() {
+  ~Pool() { Stop(); }
+
+  // The workers end once their work in hand is done; what is queued is left
+  // to the threads that want it, and the next work starts workers afresh.
+  void Stop() {
+    std::vector<std::thread> workers;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      workers.swap(workers_);
     }
     work_.notify_all();
-    for (auto& worker : workers_) worker.join();
+    for (auto& worker : workers) worker.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    cannot_start_ = false;
   }
 
   void Queue(const fs::path& path) {
     const Name& file = path.native();
     std::lock_guard lock(mutex_);
+    // Without a worker the thread that wants the message parses it anyway.
+    if (!StartWorkers()) return;
     if (parses_.count(file) != 0) return;
     parses_[file];
     to_parse_.push_back(file);
@@ -152,11 +164,19 @@ class Pool {
 
   // The caller holds mutex_ from here on.
 
-  void StartWorkers() {
-    if (!workers_.empty()) return;
+  // True when there is a worker. Starts them once; when not one can start,
+  // the work is left to the threads that want it from then on.
+  bool StartWorkers() {
+    if (!workers_.empty() || cannot_start_) return !workers_.empty();
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     // One core stays with the thread that writes.
-    for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i) workers_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i + 1 < std::min(cores, 8u); ++i) {
+      std::optional<std::thread> worker = platform::StartThread("a mail read-ahead worker", [this] { Work(); });
+      if (!worker) break;
+      workers_.push_back(std::move(*worker));
+    }
+    cannot_start_ = workers_.empty();
+    return !workers_.empty();
   }
 
   void Remember(const Name& file, const FileStamp& stamp, const StructureFacts& facts) {
@@ -335,6 +355,7 @@ class Pool {
   std::condition_variable work_;  // something to do, or stopping
   std::condition_variable done_;  // a parse or a decoding ended
   bool stopping_ = false;
+  bool cannot_start_ = false;
   std::vector<std::thread> workers_;
 
   std::unordered_map<Name, Parse> parses_;
@@ -361,6 +382,8 @@ Pool& ThePool() {
 }  // namespace
 
 void ReadAhead(const fs::path& file) { ThePool().Queue(file); }
+
+void RestartReadAhead() { ThePool().Stop(); }
 
 std::optional<StructureFacts> TakeReadAhead(const fs::path& file, const FileStamp& stamp) {
   return ThePool().TakeParse(file, stamp);

@@ -42,4 +42,7 @@ void NoteParts(const std::filesystem::path& file, const FileStamp& stamp, const 
 std::shared_ptr<const std::string> TakeDecoded(const std::filesystem::path& file, const FileStamp& stamp,
                                                const ContentRange& range);
 
+// Tests: the workers stop, and the next work starts them again.
+void RestartReadAhead();
+
 }  // namespace host::mail::detail

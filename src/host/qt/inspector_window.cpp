@@ -19,6 +19,7 @@
 #include "host/mail_link.h"
 #include "host/outlook.h"
 #include "host/qt/command_bar_views.h"
+#include "platform/file_of_data.h"
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/qt/form_views.h"
@@ -291,6 +292,10 @@ void InspectorWindow::AttachFiles() {
   auto item = item_;
   for (const QString& file : files) {
     try {
+      // What is no file of data is named with its reason; the client's own
+      // refusal says only that it found no file.
+      if (const std::string why = platform::NotAFileOfData(file.toStdString()); !why.empty())
+        runtime::Raise(runtime::err::kPathFileAccessError, why);
       item->Attachments()->Add(file.toStdString());
     } catch (...) {
       const std::string why = runtime::ToError(std::current_exception()).Description();

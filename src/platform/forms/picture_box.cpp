@@ -32,7 +32,7 @@ StdPicture LoadPicture(const std::string& path) {
     runtime::Raise(runtime::err::kFileNotFound, "File not found");
   gdiplus::PictureHeader header;
   try {
-    header = gdiplus::ReadPictureHeader(gdiplus::MappedPicture(resolved).bytes());
+    header = gdiplus::ReadPictureHeader(gdiplus::PictureFile(resolved).bytes());
   } catch (const runtime::Error&) {
     runtime::Raise(kInvalidPicture, "Invalid picture");
   }

@@ -43,7 +43,6 @@ bool OnlyLastCounts(long type) {
     default: return false;
   }
 }
-bool OnlyLastCountsIn(std::uint16_t type) { return OnlyLastCounts(type); }
 
 void PutLe(std::vector<std::uint8_t>& out, std::uint64_t v, std::uint64_t bytes) {
   for (std::uint64_t i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -88,6 +87,8 @@ void Collect(const Exiv2::ExifData& exif, std::uint64_t valueBound, std::vector<
 }
 }  // namespace
 
+bool OnlyLastValueCounts(std::uint16_t type) { return OnlyLastCounts(type); }
+
 std::optional<std::vector<std::uint8_t>> KeepLastValues(std::span<const std::uint8_t> bytes, std::uint64_t valueBound) {
   std::uint64_t tiffAt = 0;
   std::uint64_t tiffLength = bytes.size();
@@ -98,7 +99,7 @@ std::optional<std::vector<std::uint8_t>> KeepLastValues(std::span<const std::uin
     return std::nullopt;
   }
   const std::vector<tiff::EntryPatch> patches =
-      tiff::KeepLastValues(ByteView(bytes.subspan(tiffAt, tiffLength)), valueBound, &OnlyLastCountsIn);
+      tiff::KeepLastValues(ByteView(bytes.subspan(tiffAt, tiffLength)), valueBound, &OnlyLastValueCounts);
   if (patches.empty()) return std::nullopt;
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   for (const tiff::EntryPatch& patch : patches) {

@@ -23,6 +23,10 @@ namespace platform::gdiplus {
 
 constexpr std::uint64_t kExifValueBound = 64 * 1024;
 
+// True for the types of which only the last value is read (numbers and
+// undefined bytes).
+bool OnlyLastValueCounts(std::uint16_t type);
+
 std::vector<PropertyData> ReadExifProperties(std::span<const std::uint8_t> bytes,
                                              std::uint64_t valueBound = kExifValueBound) noexcept;
 

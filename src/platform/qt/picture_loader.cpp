@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/qt/pictures.h"
+#include "platform/thread_start.h"
 
 namespace platform::qt {
 
@@ -50,10 +52,20 @@ PictureLoader& PictureLoader::Instance() {
 
 PictureLoader* PictureLoader::Running() { return loader; }
 
+void PictureLoader::Restart() {
+  delete loader;
+  loader = nullptr;
+}
+
 PictureLoader::PictureLoader() {
-  // As many decodes at once as there are cores.
+  // As many decodes at once as there are cores; fewer when the system has
+  // no room for more.
   const int threads = std::max(2, QThread::idealThreadCount());
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  for (int i = 0; i < threads; ++i) {
+    std::optional<std::thread> worker = StartThread("a picture loader worker", [this] { Work(); });
+    if (!worker) break;
+    workers_.push_back(std::move(*worker));
+  }
 }
 
 PictureLoader::~PictureLoader() {
@@ -118,6 +130,10 @@ std::shared_future<QImage> PictureLoader::KeptAhead(const QString& path, QSize b
 }
 
 void PictureLoader::Push(Job job, PicturePriority priority) {
+  if (workers_.empty()) {
+    Run(job);
+    return;
+  }
   {
     std::lock_guard guard(lock_);
     queues_[QueueOf(priority)].push_back(std::move(job));
@@ -141,28 +157,32 @@ void PictureLoader::Work() {
     if (paused_) --released_;
     ++running_;
     guard.unlock();
-    QImage image;
-    // A picture still being decoded ahead is waited for, not decoded twice;
-    // it was queued first, so a worker already has it.
-    if (job.waitFor.valid() && CloseTo(job.waitFor.get(), job.box)) image = job.waitFor.get();
-    // A photo whose owner cancels while it is decoded stops there: a view
-    // asks again as its box settles, and the workers are the thumbnails'.
-    if (image.isNull() && !(job.cancelled && job.cancelled->load())) {
-      image = DecodePicture(job.path, job.box, job.cancelled.get());
-      ++decodes_;
-    }
-    if (job.ahead) job.ahead->set_value(image);
+    Run(job);
     guard.lock();
     --running_;
-    if (job.owner != 0) {
-      const bool wake = done_.empty();
-      done_.push_back({job.owner, job.id, std::move(image)});
-      if (wake)
-        QMetaObject::invokeMethod(
-            this, [this] { DeliverDone(); }, Qt::QueuedConnection);
-    }
     idle_.notify_all();
   }
+}
+
+void PictureLoader::Run(Job& job) {
+  QImage image;
+  // A picture still being decoded ahead is waited for, not decoded twice;
+  // it was queued first, so a worker already has it.
+  if (job.waitFor.valid() && CloseTo(job.waitFor.get(), job.box)) image = job.waitFor.get();
+  // A photo whose owner cancels while it is decoded stops there: a view
+  // asks again as its box settles, and the workers are the thumbnails'.
+  if (image.isNull() && !(job.cancelled && job.cancelled->load())) {
+    image = DecodePicture(job.path, job.box, job.cancelled.get());
+    ++decodes_;
+  }
+  if (job.ahead) job.ahead->set_value(image);
+  if (job.owner == 0) return;
+  std::lock_guard guard(lock_);
+  const bool wake = done_.empty();
+  done_.push_back({job.owner, job.id, std::move(image)});
+  if (wake)
+    QMetaObject::invokeMethod(
+        this, [this] { DeliverDone(); }, Qt::QueuedConnection);
 }
 
 void PictureLoader::DeliverDone() {

@@ -39,6 +39,9 @@ class PictureLoader : public QObject {
   // The loader, unless it was never started or has stopped with the
   // application.
   static PictureLoader* Running();
+  // Stops the loader as the application's end does; the next use starts a
+  // new one (tests of how it starts).
+  static void Restart();
   ~PictureLoader() override;
 
   // Owners, on the UI thread. Dropping one cancels it for good.
@@ -60,6 +63,8 @@ class PictureLoader : public QObject {
   // Waits until nothing is queued or being decoded (while paused: until
   // nothing is being decoded), then delivers what was done.
   void WaitForAll();
+  // Workers that could not start are gone without: with none at all, each
+  // picture is decoded on the thread that asks for it.
   int Threads() const { return static_cast<int>(workers_.size()); }
 
   // Test hooks: while paused, workers take nothing new but the number of
@@ -90,6 +95,9 @@ class PictureLoader : public QObject {
 
   bool Taking() const { return !paused_ || released_ > 0; }
   void Work();
+  // Decodes one job and hands its result on; on a worker, or on the asking
+  // thread when no worker could start.
+  void Run(Job& job);
   void Push(Job job, PicturePriority priority);
   void DeliverDone();
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/gdiplus/file_pictures.h"
 #include "platform/gdiplus/formats/formats.h"
 #include "platform/gdiplus/header_reader.h"
 #include "platform/qt/jpeg_decoder.h"
@@ -49,34 +50,34 @@ QSize DrawnSize(QSize natural, QSize box) {
   return fitted.width() < natural.width() ? fitted : natural;
 }
 
-// A JPEG, from one opening of its file: the header for its size and
-// orientation and an embedded thumbnail large enough from a mapping of it,
-// else the pixels decoded at the scale closest above the drawn size, scaled
-// the rest of the way and turned upright. Nothing when the file is no JPEG
-// this path reads: the general one below tries it.
+// A JPEG: the header for its size and orientation and an embedded thumbnail
+// large enough, from the parts a header reader looks at, else the pixels
+// decoded at the scale closest above the drawn size, scaled the rest of the
+// way and turned upright. Nothing when the file is no JPEG this path reads:
+// the general one below tries it.
 std::optional<QImage> DecodeJpegFile(const QString& path, QSize box, const std::atomic<bool>* stop) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() < 3) return std::nullopt;
-  const uchar* at = file.map(0, file.size());
-  if (at == nullptr) return std::nullopt;
-  const std::span<const std::uint8_t> bytes(at, static_cast<std::size_t>(file.size()));
-  if (!gdiplus::jpeg::Sniff(bytes)) return std::nullopt;
+  const bool fitting = box.isValid() && !box.isEmpty();
   gdiplus::PictureHeader header;
+  QSize natural;
+  QSize drawn;
   try {
+    // Read, never mapped: another program may cut the file short meanwhile.
+    const gdiplus::PictureFile picture(path.toStdString());
+    const std::span<const std::uint8_t> bytes = picture.bytes();
+    if (!gdiplus::jpeg::Sniff(bytes)) return std::nullopt;
     header = gdiplus::jpeg::Read(bytes);
+    natural = QSize(header.width, header.height);
+    if (header.orientation >= 5) natural.transpose();
+    drawn = fitting ? DrawnSize(natural, box) : natural;
+    if (fitting) {
+      if (QImage small = EmbeddedThumbnail(bytes, header, natural, drawn); !small.isNull()) return small;
+    }
   } catch (const runtime::Error&) {
     return std::nullopt;
   }
-  const bool turned = header.orientation >= 5;
-  QSize natural(header.width, header.height);
-  if (turned) natural.transpose();
-  const bool fitting = box.isValid() && !box.isEmpty();
-  const QSize drawn = fitting ? DrawnSize(natural, box) : natural;
-  if (fitting) {
-    if (QImage small = EmbeddedThumbnail(bytes, header, natural, drawn); !small.isNull()) return small;
-  }
-  const QSize stored = turned ? drawn.transposed() : drawn;
-  file.unmap(const_cast<uchar*>(at));  // the decoder reads the file in pieces
+  const QSize stored = header.orientation >= 5 ? drawn.transposed() : drawn;
   std::optional<QImage> image = DecodeJpegScaled(file, stored, stop);
   if (!image || image->isNull()) return image;
   if (image->size() != stored) *image = image->scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

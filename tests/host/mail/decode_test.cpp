@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/mail/decode.h"
 #include "host/mail/mime.h"
+#include "host/mail/read_ahead.h"
 #include "host/mail/store.h"
 #include "mail_support.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -150,10 +153,38 @@ std::string Part(const std::string& name, const std::string& encoding, const std
          "\"\nContent-Transfer-Encoding: " + encoding + "\n\n" + body + "\n";
 }
 
+// Threads that cannot start leave their work to the thread that wants it:
+// the same bytes come out, with a line on standard error that says so.
+struct ThreadsRow {
+  const char* name;
+  bool start;
+};
+constexpr ThreadsRow kThreads[] = {{"threads start", true}, {"no thread can start", false}};
+
+class NoThreads {
+ public:
+  explicit NoThreads(bool start) : start_(start) {
+    if (start_) return;
+    platform::SetThreadStartHook([](std::string_view) { return EAGAIN; });
+    host::mail::detail::RestartReadAhead();
+    testing::internal::CaptureStderr();
+  }
+  ~NoThreads() {
+    if (start_) return;
+    platform::SetThreadStartHook(nullptr);
+    host::mail::detail::RestartReadAhead();
+  }
+  // What was said on standard error (once).
+  std::string Said() { return start_ ? std::string() : testing::internal::GetCapturedStderr(); }
+
+ private:
+  bool start_;
+};
+
 TEST(AttachmentDecoding, EveryTransferEncodingComesOutAsGMimeDecodesIt) {
-  // Larger than the piece buffer, so it comes in several pieces, cut inside
-  // groups and lines.
-  std::string big(9 << 20, '\0');
+  // Large enough to be decoded on a thread of its own beside the reader, in
+  // several pieces cut inside groups and lines.
+  std::string big(5 << 20, '\0');
   std::mt19937 random(5);
   for (char& c : big) c = static_cast<char>(random());
   GMimeStream* memory = g_mime_stream_mem_new();
@@ -179,7 +210,16 @@ TEST(AttachmentDecoding, EveryTransferEncodingComesOutAsGMimeDecodesIt) {
       Part("eight.txt", "8bit", "caf\xC3\xA9\n") +
       Part("binary.bin", "binary", std::string("\x00\x01\xff\r\n\x02", 6)) +
       Part("unknown.bin", "x-unheard-of", "as it stands\n") + Part("none.bin", "", "no encoding named\n") + "--b--\n";
-  ExpectSameAsGMime(message);
+  for (const ThreadsRow& row : kThreads) {
+    SCOPED_TRACE(row.name);
+    NoThreads threads(row.start);
+    ExpectSameAsGMime(message);
+    if (!row.start) {
+      EXPECT_NE(
+          threads.Said().find("lumivane-host: cannot start a mail part decoder: Resource temporarily unavailable"),
+          std::string::npos);
+    }
+  }
 }
 
 TEST(AttachmentDecoding, TheSampleMailAndTheFuzzCorpusComeOutAsGMimeDecodesThem) {
@@ -202,7 +242,20 @@ namespace {
 // hinted, then each asked for its attachments and saved in turn, while
 // other threads parse and decode ahead. Half the files are replaced on disk
 // after the hints: their structure and bytes must be the new file's.
+void WalkAsASaveDoes();
+
 TEST(AttachmentDecoding, WorkDoneAheadGivesWhatGMimeGives) {
+  for (const ThreadsRow& row : kThreads) {
+    SCOPED_TRACE(row.name);
+    NoThreads threads(row.start);
+    WalkAsASaveDoes();
+    if (!row.start) {
+      EXPECT_NE(threads.Said().find("lumivane-host: cannot start a mail read-ahead worker"), std::string::npos);
+    }
+  }
+}
+
+void WalkAsASaveDoes() {
   Scratch scratch;
   const fs::path inbox = scratch.root() / "Inbox";
   MakeMaildir(inbox);

@@ -324,7 +324,8 @@ TEST_F(MessageTest, AMessageWithoutAttachments) {
   auto m = Load("single.eml", false);
   EXPECT_EQ(m->Subject(), "Plain note");
   EXPECT_TRUE(m->Attachments().empty());
-  const Outcome noSuchAttachment{runtime::err::kSubscriptOutOfRange, "Attachment 1 does not exist; the message has 0"};
+  const Outcome noSuchAttachment{runtime::err::kSubscriptOutOfRange,
+                                 "Attachment 1 does not exist; the message has 0 attachments"};
   EXPECT_EQ(Raised([&] { m->ReadAttachment(0); }), noSuchAttachment);
   EXPECT_EQ(Raised([&] { m->RemoveAttachment(0); }), noSuchAttachment);
   m->Save();  // nothing to write
@@ -570,9 +571,10 @@ TEST_F(MessageTest, AMessageChangedByAnotherProgramIsNotOverwritten) {
   WriteBytes(file_, changed);
   const Outcome raised = Raised([&] { m->Save(); });
   EXPECT_EQ(raised.number, runtime::err::kPathFileAccessError);
-  EXPECT_NE(raised.description.find("was changed by another program since it was read; the changes made to it here "
-                                    "were dropped"),
-            std::string::npos)
+  EXPECT_NE(
+      raised.description.find("was changed by another program since it was read; the changes made to it here "
+                              "were dropped. Its attachments have been read again. The file on disk is unchanged."),
+      std::string::npos)
       << raised.description;
   EXPECT_EQ(ReadBytes(file_), changed);
   EXPECT_FALSE(m->Dirty());

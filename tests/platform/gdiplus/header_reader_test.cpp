@@ -11,6 +11,7 @@
 #include "platform/gdiplus/file_pictures.h"
 #include "platform/gdiplus/status.h"
 #include "platform/gdiplus/test_files.h"
+#include "runtime/error.h"
 #include "support/raised.h"
 
 namespace {
@@ -269,6 +270,71 @@ TEST(PictureHeader, Regression_APictureTooLargeToReadWholeTellsItsSizeAndResolut
   EXPECT_EQ(picture.height, 75);
   EXPECT_FLOAT_EQ(picture.horizontalResolution, 72);
   EXPECT_FLOAT_EQ(picture.verticalResolution, 72);
+}
+
+// What the picture library makes of a picture: its header and properties
+// in one line each, or its refusal.
+std::string Described(const std::function<PictureData()>& load) {
+  try {
+    const PictureData p = load();
+    std::string out = p.format + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + " " +
+                      std::to_string(p.horizontalResolution) + "/" + std::to_string(p.verticalResolution) + "\n";
+    for (const PropertyData& item : p.properties) {
+      out += std::to_string(item.tag) + " " + std::to_string(item.type) + " " + std::to_string(item.count) + ":";
+      for (std::uint8_t b : item.value) out += " " + std::to_string(b);
+      out += "\n";
+    }
+    return out;
+  } catch (const runtime::Error& e) {
+    return "error " + std::to_string(e.Number()) + " " + e.Description();
+  }
+}
+
+// A file is read in the parts its readers look at, never mapped: every
+// sample and every picture of the fuzz corpora gives what its whole bytes
+// give.
+TEST(PictureFile, ThePartsReadGiveWhatTheWholeFileGives) {
+  std::vector<std::filesystem::path> files;
+  for (const SampleRow& row : kSamples) files.push_back(gdiplus_test::PicturePath(row.file));
+  for (const char* corpus : {"picture_header", "picture_exif"})
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(LUMIVANE_TEST_DATA) / "fuzz" / corpus))
+      files.push_back(entry.path());
+  ASSERT_GT(files.size(), 200u);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const Bytes whole = gdiplus_test::ReadBytes(file.string());
+    EXPECT_EQ(Described([&] { return FilePictures().Load(file.string()); }),
+              Described([&] { return DecodePicture(whole); }));
+  }
+}
+
+// A picture in a shared folder cut short by another program while it was
+// being read stopped the program (SIGBUS from the mapping of the file). What
+// was read stays read; what was not is refused, never a signal.
+TEST(PictureFile, Regression_AFileCutShortWhileReadGivesWhatWasReadOrARefusal) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("lumivane-cut-" + std::to_string(::getpid()) + ".tif");
+  const Bytes tiff = Picture("picture.tif");
+  const auto write = [&] {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tiff.data()), static_cast<long>(tiff.size()));
+    std::filesystem::resize_file(file, 64ull << 20);  // a large picture, its tail sparse
+  };
+  write();
+  {
+    const PictureFile read(file.string());
+    std::filesystem::resize_file(file, 0);
+    EXPECT_EQ(Described([&] { return DecodePicture(read.bytes()); }), Described([&] {
+                Bytes whole = tiff;
+                whole.resize(64ull << 20);
+                return DecodePicture(whole);
+              }));
+  }
+  write();
+  std::filesystem::resize_file(file, 4096);
+  EXPECT_EQ(Raised([&] { FilePictures().Load(file.string()); }), (Outcome{1051, "GDI+ Error 13"}));
+  std::filesystem::remove(file);
 }
 
 }  // namespace

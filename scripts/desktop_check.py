@@ -24,6 +24,7 @@ import email.utils
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -452,6 +453,8 @@ def slides(build, home, results, keep):
 
 
 def main():
+    # Stopped from outside (a time limit), the X server and the program still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--keep", help="keep screenshots of every check in this folder")

@@ -5,13 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +21,12 @@
 #include "attachments/frm_save_attachments.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
+#include "platform/qt/folder_picker.h"
 #include "platform/qt/screen_ui.h"
 #include "platform/shell/browse_folder.h"
 #include "platform/shell/shell.h"
-#include "support/temp_dir.h"
 #include "runtime/error.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -236,13 +239,56 @@ TEST_F(FormsOnScreen, RegressionTheFolderDialogOpensAtTheDesktopFolder) {
   forms::SetUserInterface(std::make_shared<pq::PersonUserInterface>(views_));
   QString opened;
   QTimer::singleShot(0, [&] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      opened = dialog->directory().absolutePath();
+    if (auto* dialog = dynamic_cast<pq::FolderPicker*>(QApplication::activeModalWidget())) {
+      opened = dialog->PathBox().text();
       dialog->reject();
     }
   });
   EXPECT_EQ(platform::shell::SHBrowseForFolder({}), nullptr);  // cancelled
   EXPECT_EQ(opened.toStdString(), desktop);
+  platform::shell::Reset();
+}
+
+// Qt's file dialog preferred a folder its list still held to the path typed,
+// and picked the folder above .../chosen now and then. The folder typed is
+// the one picked, whatever was clicked in the list before; a click alone
+// picks the folder clicked.
+TEST_F(FormsOnScreen, RegressionTheFolderTypedIsPickedNotOneTheListHolds) {
+  testsupport::TempDir profile;
+  const std::string desktop = profile.MakeDir("Desktop");
+  const std::string above = profile.MakeDir("Desktop/sub");
+  const std::string chosen = profile.MakeDir("Desktop/sub/chosen");
+  platform::shell::Reset();
+  platform::shell::Current().folders.Define(platform::shell::CSIDL_DESKTOP, desktop);
+  forms::SetUserInterface(std::make_shared<pq::PersonUserInterface>(views_));
+  const auto pick = [](const std::function<void(pq::FolderPicker&)>& person) {
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<pq::FolderPicker*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      person(*dialog);
+    });
+    std::string path;
+    EXPECT_TRUE(platform::shell::SHGetPathFromIDList(platform::shell::SHBrowseForFolder({}), path));
+    return path;
+  };
+  const auto click = [](pq::FolderPicker& dialog, const std::string& folder) {
+    auto* tree = dialog.findChild<QTreeView*>("folders");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    tree->setCurrentIndex(model->index(QString::fromStdString(folder)));
+  };
+  EXPECT_EQ(pick([&](pq::FolderPicker& dialog) {
+              click(dialog, above);
+              dialog.PathBox().selectAll();
+              QTest::keyClicks(&dialog.PathBox(), QString::fromStdString(chosen));
+              QTest::qWait(50);  // the list loads its folders meanwhile
+              QTest::keyClick(&dialog.PathBox(), Qt::Key_Return);
+            }),
+            chosen);
+  EXPECT_EQ(pick([&](pq::FolderPicker& dialog) {
+              click(dialog, above);
+              QTest::keyClick(&dialog.PathBox(), Qt::Key_Return);
+            }),
+            above);
   platform::shell::Reset();
 }
 

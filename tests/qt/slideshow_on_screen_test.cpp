@@ -178,25 +178,33 @@ TEST_F(SlideshowOnScreen, APictureThatCannotBeDecodedShowsThePlaceholder) {
   EXPECT_EQ(image->pixmap().toImage(), pq::PicturePlaceholder(true).toImage());
 }
 
-// The white hints keep a dark edge, so they read on a white picture.
-TEST_F(SlideshowOnScreen, WhiteHintsReadOnAWhitePicture) {
+// The white hints and the red "END OF SLIDE SHOW" keep a dark edge, so they
+// read on a white picture and on a red one.
+TEST_F(SlideshowOnScreen, TheTextsReadOnWhiteAndOnRedPictures) {
   auto show = Open();
   pq::FormWindow* window = views.WindowOf(*show);
   ASSERT_NE(window, nullptr);
-  auto* hint = window->findChild<QLabel*>("lblInfo(0)");
-  ASSERT_NE(hint, nullptr);
-  QImage onWhite(hint->size(), QImage::Format_RGB32);
-  onWhite.fill(Qt::white);
-  hint->render(&onWhite, QPoint(), QRegion(), QWidget::DrawChildren);
-  int dark = 0, light = 0;
-  for (int y = 0; y < onWhite.height(); ++y)
-    for (int x = 0; x < onWhite.width(); ++x) {
-      const int grey = qGray(onWhite.pixel(x, y));
-      dark += grey < 80 ? 1 : 0;
-      light += grey > 250 ? 1 : 0;
+  for (const char* name : {"lblInfo(0)", "lblInfo(1)"})
+    for (const QColor ground : {QColor(Qt::white), QColor(Qt::red)}) {
+      SCOPED_TRACE(std::string(name) + " on " + ground.name().toStdString());
+      auto* text = window->findChild<QLabel*>(name);
+      ASSERT_NE(text, nullptr);
+      QImage drawn(text->size(), QImage::Format_RGB32);
+      drawn.fill(ground);
+      text->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+      const QColor ink = text->palette().color(QPalette::WindowText);
+      int edge = 0, letters = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+          const QColor c = drawn.pixelColor(x, y);
+          edge += std::max({c.red(), c.green(), c.blue()}) < 60 ? 1 : 0;
+          const int off =
+              std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue());
+          letters += off < 90 ? 1 : 0;
+        }
+      EXPECT_GT(edge, 40);
+      EXPECT_GT(letters, 20);
     }
-  EXPECT_GT(dark, 40);
-  EXPECT_GT(light, dark);
 }
 
 TEST_F(SlideshowOnScreen, TheDrawnNavigatorsCloseUnloadsTheShowUnderItsOwnPress) {

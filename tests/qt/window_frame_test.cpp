@@ -17,31 +17,42 @@ namespace forms = platform::forms;
 namespace pq = platform::qt;
 using Margins = forms::FrameMargins;
 
-TEST(WindowFrame, TheFrameOfEachBorderStyleBeforeAndAfterTheWindowManagerSaysIt) {
-  const Margins titled{1, 24, 1, 2}, tool{1, 18, 1, 1};
+// A window manager draws a sizable window with a grip below it that a
+// window of one size lacks; each kind is learned once, and a kind not seen
+// yet takes the nearest one seen.
+TEST(WindowFrame, EachKindOfFrameIsLearnedOnceAndTheOthersTakeTheNearest) {
+  const Margins sizable{1, 20, 1, 5}, fixed{1, 20, 1, 1}, tool{1, 16, 1, 1};
   struct Case {
     int style;
-    Margins classic, seenTitledOnly, seenBoth;
+    Margins classic, seenSizable, seenFixed, seenTool;
   } const cases[] = {
-      {forms::vbBSNone, {}, {}, {}},
-      {forms::vbFixedSingle, {3, 22, 3, 3}, titled, titled},
-      {forms::vbSizable, {4, 23, 4, 4}, titled, titled},
-      {forms::vbFixedDialog, {3, 22, 3, 3}, titled, titled},
-      {forms::vbFixedToolWindow, {3, 18, 3, 3}, titled, tool},
-      {forms::vbSizableToolWindow, {4, 19, 4, 4}, titled, tool},
+      {forms::vbBSNone, {}, {}, {}, {}},
+      {forms::vbFixedSingle, {3, 22, 3, 3}, sizable, fixed, fixed},
+      {forms::vbSizable, {4, 23, 4, 4}, sizable, sizable, sizable},
+      {forms::vbFixedDialog, {3, 22, 3, 3}, sizable, fixed, fixed},
+      {forms::vbFixedToolWindow, {3, 18, 3, 3}, sizable, fixed, tool},
+      {forms::vbSizableToolWindow, {4, 19, 4, 4}, sizable, sizable, tool},
   };
   forms::ScreenObject screen;
   for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.classic) << c.style;
-  EXPECT_TRUE(screen.LearnFrame(false, titled));
-  EXPECT_FALSE(screen.LearnFrame(false, titled));
-  for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.seenTitledOnly) << c.style;
-  EXPECT_TRUE(screen.LearnFrame(true, tool));
-  for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.seenBoth) << c.style;
+  EXPECT_TRUE(screen.LearnFrame(forms::FrameKind::Sizable, sizable));
+  for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.seenSizable) << c.style;
+  EXPECT_TRUE(screen.LearnFrame(forms::FrameKind::Fixed, fixed));
+  // The main window and a dialog over it tell their frames again at every
+  // placing: that settles, nothing is news, so no window is told again.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(screen.LearnFrame(forms::FrameKind::Sizable, sizable));
+    EXPECT_FALSE(screen.LearnFrame(forms::FrameKind::Fixed, fixed));
+    EXPECT_FALSE(screen.LearnFrame(forms::FrameKind::Sizable, fixed));
+  }
+  for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.seenFixed) << c.style;
+  EXPECT_TRUE(screen.LearnFrame(forms::FrameKind::FixedTool, tool));
+  for (const Case& c : cases) EXPECT_EQ(screen.FrameOf(c.style), c.seenTool) << c.style;
 
   // The inside and the outer frame turn into each other.
   const QRect outer(960, 0, 960, 1040);
-  EXPECT_EQ(pq::InsideOf(outer, titled), QRect(961, 24, 958, 1014));
-  EXPECT_EQ(pq::FrameOf(pq::InsideOf(outer, titled), titled), outer);
+  EXPECT_EQ(pq::InsideOf(outer, sizable), QRect(961, 20, 958, 1015));
+  EXPECT_EQ(pq::FrameOf(pq::InsideOf(outer, sizable), sizable), outer);
 }
 
 class frmTiled : public forms::Form {
@@ -99,7 +110,7 @@ TEST_F(WindowFrameOnScreen, AFormsTwipsAreItsOuterFrame) {
   EXPECT_EQ(form->Height(), 427 * 15);
 
   const int resizes = form->resizes;
-  ASSERT_TRUE(forms::Screen().LearnFrame(false, {1, 24, 1, 2}));
+  ASSERT_TRUE(forms::Screen().LearnFrame(forms::FrameKind::Sizable, {1, 24, 1, 2}));
   QEvent learned(pq::FrameLearned());  // what LearnFrame sends every window
   QApplication::sendEvent(window, &learned);
   EXPECT_EQ(window->geometry(), QRect(101, 124, 506, 401));

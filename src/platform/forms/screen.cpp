@@ -1,5 +1,7 @@
 #include "platform/forms/screen.h"
 
+#include <span>
+
 #include "platform/forms/form.h"
 #include "runtime/error.h"
 
@@ -21,20 +23,37 @@ void ScreenObject::Configure(float twipsPerPixelX, float twipsPerPixelY, int wid
   heightPixels_ = heightPixels;
 }
 
+FrameKind FrameKindOf(int borderStyle) {
+  switch (borderStyle) {
+    case vbSizable: return FrameKind::Sizable;
+    case vbFixedToolWindow: return FrameKind::FixedTool;
+    case vbSizableToolWindow: return FrameKind::SizableTool;
+    default: return FrameKind::Fixed;
+  }
+}
+
 FrameMargins ScreenObject::FrameOf(int borderStyle) const {
   if (borderStyle == vbBSNone) return {};
-  const bool tool = borderStyle == vbFixedToolWindow || borderStyle == vbSizableToolWindow;
-  // A window manager that decorates tool windows as it does the others
-  // has told only of the others.
-  if (const auto& seen = tool && toolFrame_ ? toolFrame_ : titledFrame_) return *seen;
-  const int border = borderStyle == vbSizable || borderStyle == vbSizableToolWindow ? 4 : 3;
+  const FrameKind kind = FrameKindOf(borderStyle);
+  const bool tool = kind == FrameKind::FixedTool || kind == FrameKind::SizableTool;
+  const bool sizable = kind == FrameKind::Sizable || kind == FrameKind::SizableTool;
+  // A kind not drawn yet takes the other size's frame of its title bar; a
+  // window manager that decorates tool windows as it does the others may
+  // never show one, so a tool window then takes a titled window's frame.
+  const FrameKind sizableKind = tool ? FrameKind::SizableTool : FrameKind::Sizable;
+  const FrameKind fixedKind = tool ? FrameKind::FixedTool : FrameKind::Fixed;
+  const FrameKind nearest[] = {kind, sizable ? fixedKind : sizableKind, sizable ? FrameKind::Sizable : FrameKind::Fixed,
+                               sizable ? FrameKind::Fixed : FrameKind::Sizable};
+  for (const FrameKind near : std::span(nearest, tool ? 4 : 2))
+    if (const auto& seen = seen_[static_cast<int>(near)]) return *seen;
+  const int border = sizable ? 4 : 3;
   const int title = tool ? 15 : 19;
   return {border, border + title, border, border};
 }
 
-bool ScreenObject::LearnFrame(bool toolWindow, const FrameMargins& margins) {
-  auto& seen = toolWindow ? toolFrame_ : titledFrame_;
-  if (seen == margins) return false;
+bool ScreenObject::LearnFrame(FrameKind kind, const FrameMargins& margins) {
+  auto& seen = seen_[static_cast<int>(kind)];
+  if (seen) return false;
   seen = margins;
   return true;
 }

@@ -42,6 +42,12 @@ struct FrameMargins {
   bool operator==(const FrameMargins&) const = default;
 };
 
+// The kinds of window a window manager draws differently: a sizable window
+// may get a grip below it that a window of one size does not, and a tool
+// window a smaller title bar.
+enum class FrameKind { Sizable, Fixed, SizableTool, FixedTool };
+FrameKind FrameKindOf(int borderStyle);
+
 class ScreenObject {
  public:
   // 0..15 or 99; any other value raises 380. Every value set is logged.
@@ -60,12 +66,17 @@ class ScreenObject {
 
   // The frame around a window of a form's BorderStyle (0 none, 1 fixed
   // single, 2 sizable, 3 fixed dialog, 4 fixed and 5 sizable tool window):
-  // what the window manager was seen to draw, else the classic desktop's
-  // (borders of 3 or 4 pixels, a title bar of 19, 15 for a tool window).
+  // what the window manager was seen to draw around a window of its kind,
+  // else around the nearest kind seen (the other size of the same title
+  // bar first), else the classic desktop's (borders of 3 or 4 pixels, a
+  // title bar of 19, 15 for a tool window).
   FrameMargins FrameOf(int borderStyle) const;
-  // The drawing tells what the window manager draws around a window with a
-  // title bar and around a tool window; answers whether that changed.
-  bool LearnFrame(bool toolWindow, const FrameMargins& margins);
+  // The drawing tells what the window manager draws around a window of
+  // `kind`. Each kind is learned once: the first report stands, so windows
+  // of two kinds can never take turns changing it. Answers whether it was
+  // news.
+  bool LearnFrame(FrameKind kind, const FrameMargins& margins);
+  bool KnowsFrame(FrameKind kind) const { return seen_[static_cast<int>(kind)].has_value(); }
 
   // The cursor handle shown now; 0 is the pointer of the window under the
   // mouse. Returns the previous handle, as SetCursor does.
@@ -87,7 +98,7 @@ class ScreenObject {
   float twipsPerPixelY_ = 15.0f;
   int widthPixels_ = 1024;
   int heightPixels_ = 768;
-  std::optional<FrameMargins> titledFrame_, toolFrame_;
+  std::optional<FrameMargins> seen_[4];
   long cursor_ = 0;
   platform::SeamRecord<long> cursorLog_;
   std::function<void(int)> onMousePointer_;

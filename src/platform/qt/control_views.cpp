@@ -90,9 +90,12 @@ class LabelView : public ControlView {
                                  : l.Alignment() == 2 ? Qt::AlignHCenter
                                                       : Qt::AlignLeft;
     label()->setAlignment(across | Qt::AlignTop);
-    // Light text on no background of its own (the slideshow's hints over a
-    // picture) gets a thin dark edge, so it reads on a light picture too.
-    label()->SetEdged(ColorOf(l.ForeColor()).lightness() >= 224);
+    // A label draws no background of its own. Light text, and coloured
+    // text meant for a dark ground (the slideshow's hints over a picture),
+    // get a thin dark edge, so they read on any picture.
+    const QColor fore = ColorOf(l.ForeColor());
+    const bool darkGround = ColorOf(l.BackColor()).lightness() < 64 && fore.lightness() >= 64;
+    label()->SetEdged(fore.lightness() >= 224 || darkGround);
   }
 };
 

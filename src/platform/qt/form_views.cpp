@@ -493,7 +493,9 @@ void FormWindow::moveEvent(QMoveEvent* event) {
 }
 
 bool FormWindow::event(QEvent* event) {
-  if (event->type() == QEvent::Show) LearnFrame(*this);
+  // A window manager frames a window after it is shown, and may keep it
+  // where it was asked to be: its activation comes after the frame.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) LearnFrame(*this);
   if (event->type() != FrameLearned()) return QWidget::event(event);
   // The inner size follows the frame now known; the outer one stays.
   if (form_ != nullptr && form_->IsLoaded() && isVisible()) {

@@ -13,6 +13,7 @@
 
 #include "platform/gdiplus/formats/byte_view.h"
 #include "platform/gdiplus/header_reader.h"
+#include "platform/qt/emf_painter.h"
 #include "runtime/error.h"
 
 // Last: libwmf defines macros named like our byte readers.
@@ -152,9 +153,11 @@ MetafileSvg WmfToSvg(const QByteArray& bytes, const gdiplus::PictureHeader& head
 }
 
 MetafileSvg EmfToSvg(const QByteArray& bytes, const gdiplus::PictureHeader& header) {
-  // libemf2svg refuses a header whose description is more than a few
-  // characters long; the description is not drawn, so it is not passed on.
-  QByteArray copy = bytes;
+  // libemf2svg starts with a black brush, not the white one a device
+  // context starts with. It refuses a header whose description is more
+  // than a few characters long; the description is not drawn, so it is not
+  // passed on.
+  QByteArray copy = WithDefaultObjects(bytes);
   constexpr int kDescriptionCount = 60;
   std::memset(copy.data() + kDescriptionCount, 0, 8);
   char ns[] = "";
@@ -185,36 +188,64 @@ MetafileKind SniffMetafile(const QByteArray& head) {
   return MetafileKind::None;
 }
 
-MetafileSvg MetafileToSvg(const QByteArray& bytes) {
-  const MetafileKind kind = SniffMetafile(bytes);
-  if (kind == MetafileKind::None) return Failure("not a metafile");
-  if (bytes.size() > kMaxMetafileBytes) return Failure("the metafile is too large");
+namespace {
+
+// The header read and the records checked, or why not.
+struct Checked {
+  MetafileKind kind = MetafileKind::None;
   gdiplus::PictureHeader header;
+  const char* error = nullptr;
+};
+
+Checked Check(const QByteArray& bytes) {
+  Checked out;
+  out.kind = SniffMetafile(bytes);
+  if (out.kind == MetafileKind::None) return {out.kind, {}, "not a metafile"};
+  if (bytes.size() > kMaxMetafileBytes) return {out.kind, {}, "the metafile is too large"};
   try {
     // A metafile whose header the picture's size cannot be read from is not
     // drawn either, so the picture and its size agree.
-    header = gdiplus::ReadPictureHeader(Bytes(bytes));
+    out.header = gdiplus::ReadPictureHeader(Bytes(bytes));
     const ByteView v(Bytes(bytes));
-    kind == MetafileKind::Emf ? CheckEmfRecords(v) : CheckWmfRecords(v);
+    out.kind == MetafileKind::Emf ? CheckEmfRecords(v) : CheckWmfRecords(v);
   } catch (const runtime::Error&) {
-    return Failure("the metafile is damaged");
+    out.error = "the metafile is damaged";
   }
-  std::lock_guard guard(LibraryLock());
-  return kind == MetafileKind::Emf ? EmfToSvg(bytes, header) : WmfToSvg(bytes, header);
+  return out;
 }
 
-QImage RenderSvg(const QByteArray& svg, QSize natural, QSize box) {
-  QSvgRenderer renderer(svg);
-  if (!renderer.isValid()) return {};
-  if (natural.isEmpty()) natural = renderer.defaultSize();
-  if (natural.isEmpty()) return {};
+MetafileSvg ToSvg(const QByteArray& bytes, const Checked& checked) {
+  if (checked.error != nullptr) return Failure(checked.error);
+  std::lock_guard guard(LibraryLock());
+  return checked.kind == MetafileKind::Emf ? EmfToSvg(bytes, checked.header) : WmfToSvg(bytes, checked.header);
+}
+
+}  // namespace
+
+MetafileSvg MetafileToSvg(const QByteArray& bytes) { return ToSvg(bytes, Check(bytes)); }
+
+namespace {
+
+// The size a picture of `natural` size is drawn at to fit `box`, within a
+// bounded number of pixels.
+QSize DrawnSize(QSize natural, QSize box) {
   QSize target = box.isValid() && !box.isEmpty() ? natural.scaled(box, Qt::KeepAspectRatio) : natural;
   const double pixels = double(target.width()) * target.height();
   if (pixels > kMaxDrawnPixels) {
     const double shrink = std::sqrt(kMaxDrawnPixels / pixels);
     target = QSize(int(target.width() * shrink), int(target.height() * shrink));
   }
-  target = target.expandedTo(QSize(1, 1));
+  return target.expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+QImage RenderSvg(const QByteArray& svg, QSize natural, QSize box) {
+  QSvgRenderer renderer(svg);
+  if (!renderer.isValid()) return {};
+  if (natural.isEmpty()) natural = renderer.defaultSize();
+  if (natural.isEmpty()) return {};
+  const QSize target = DrawnSize(natural, box);
   // A metafile is drawn on paper: what it leaves untouched is white, on a
   // dark slideshow as in a light list.
   QImage image(target, QImage::Format_RGB32);
@@ -228,10 +259,15 @@ QImage RenderSvg(const QByteArray& svg, QSize natural, QSize box) {
 std::optional<QImage> DecodeMetafile(const QString& path, QSize box) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  if (SniffMetafile(file.peek(64)) == MetafileKind::None) return std::nullopt;
+  const MetafileKind kind = SniffMetafile(file.peek(64));
+  if (kind == MetafileKind::None) return std::nullopt;
   if (file.size() > kMaxMetafileBytes) return QImage();
   const QByteArray bytes = file.readAll();
-  const MetafileSvg svg = MetafileToSvg(bytes);
+  const Checked checked = Check(bytes);
+  // Shapes are drawn straight from the records; the converter draws the rest.
+  if (checked.kind == MetafileKind::Emf && checked.error == nullptr)
+    if (auto painted = PaintEmfShapes(bytes, DrawnSize(Natural(checked.header), box))) return std::move(*painted);
+  const MetafileSvg svg = ToSvg(bytes, checked);
   if (svg.svg.isEmpty()) return QImage();
   return RenderSvg(svg.svg, svg.natural, box);
 }

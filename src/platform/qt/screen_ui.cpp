@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLayout>
@@ -14,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/file_writer.h"
+#include "platform/qt/folder_picker.h"
 #include "platform/qt/pictures.h"
 
 namespace platform::qt {
@@ -40,11 +40,12 @@ forms::FolderAnswer PersonUserInterface::PickFolder(const forms::FolderRequest& 
   // given); a folder that is not there gives the home folder.
   const QString start = QString::fromStdString(request.start);
   const QString root = !start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath();
-  const QString picked = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root);
+  FolderPicker picker(QApplication::activeWindow(), title, root);
   forms::FolderAnswer answer;
-  if (picked.isEmpty()) return answer;  // a cancel
+  if (picker.exec() != QDialog::Accepted) return answer;  // a cancel
+  const QString picked = picker.Folder();
   answer.kind = forms::FolderAnswer::Kind::Folder;
-  answer.path = QDir::cleanPath(picked).toStdString();
+  answer.path = picked.toStdString();
   answer.displayName = QFileInfo(picked).fileName().toStdString();
   return answer;
 }

@@ -33,12 +33,21 @@ QEvent::Type FrameLearned() {
   return type;
 }
 
+forms::FrameKind FrameKindOf(const QWidget& window) {
+  const bool tool = (window.windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
+  // What the window manager goes by: a window that cannot change its size
+  // gets no grip to change it with.
+  const bool sizable = window.minimumSize() != window.maximumSize();
+  if (tool) return sizable ? forms::FrameKind::SizableTool : forms::FrameKind::FixedTool;
+  return sizable ? forms::FrameKind::Sizable : forms::FrameKind::Fixed;
+}
+
 bool LearnFrame(const QWidget& window) {
   if (window.windowFlags().testFlag(Qt::FramelessWindowHint)) return false;
+  const forms::FrameKind kind = FrameKindOf(window);
+  if (forms::Screen().KnowsFrame(kind)) return false;
   const auto drawn = DrawnFrame(window);
-  if (!drawn) return false;
-  const bool tool = (window.windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
-  if (!forms::Screen().LearnFrame(tool, *drawn)) return false;
+  if (!drawn || !forms::Screen().LearnFrame(kind, *drawn)) return false;
   for (QWidget* top : QApplication::topLevelWidgets()) QCoreApplication::postEvent(top, new QEvent(FrameLearned()));
   return true;
 }

@@ -11,9 +11,11 @@
 //   PlaceFrame(window, {left, top, width, height}, forms::vbSizable);
 //   const QRect outer = OuterFrame(window, forms::vbSizable);
 //
-// A window that learns the frame (LearnFrame, from its show and move
-// events) tells every top-level window with a FrameLearned event, so the
-// windows placed with the assumed frame are placed again.
+// A window that learns the frame of its kind (LearnFrame, from its show,
+// move and activation events) tells every top-level window with a
+// FrameLearned event, so the windows placed with the assumed frame are
+// placed again. A kind is learned once, so that happens a few times in a
+// run at most, whatever windows are shown together.
 
 #include <QEvent>
 #include <QRect>
@@ -32,9 +34,11 @@ QRect FrameOf(const QRect& inside, const forms::FrameMargins& margins);
 // The frame the window manager draws around `window`; nothing while it has
 // not said so (not shown yet, offscreen, no window manager, no frame).
 std::optional<forms::FrameMargins> DrawnFrame(const QWidget& window);
-// Tells the Screen the frame drawn around `window` (a normal window with a
-// title bar or a tool window) once it is known; when that is news, every
-// top-level window gets a FrameLearned event. Answers whether it was news.
+// The kind of frame the window manager gives `window`.
+forms::FrameKind FrameKindOf(const QWidget& window);
+// Tells the Screen the frame drawn around `window` once it is known, the
+// first time a window of its kind shows one; that news reaches every
+// top-level window as a FrameLearned event. Answers whether it was news.
 bool LearnFrame(const QWidget& window);
 QEvent::Type FrameLearned();
 // LearnFrame of every window on screen: a window about to be placed uses

@@ -27,17 +27,23 @@ StdPicture LoadPicture(const std::string& path);
 
 enum PictureBoxBorder : int { vbPictureNoBorder = 0, vbPictureFixedSingle = 1 };
 
-class PictureBox : public Control {
+struct PictureBoxProperties {
+  StdPicture picture;
+  bool autoSize = false;
+  int borderStyle = vbPictureFixedSingle;
+};
+
+class PictureBox : public Designed<PictureBoxProperties> {
  public:
   std::string_view TypeName() const override { return "PictureBox"; }
 
-  const StdPicture& Picture() const { return picture_; }
+  const StdPicture& Picture() const { return props_.picture; }
   void Picture(StdPicture value);
   // Sizes the box to its picture now and whenever the picture changes.
-  bool AutoSize() const { return autoSize_; }
+  bool AutoSize() const { return props_.autoSize; }
   void AutoSize(bool value);
   // 0 none, 1 a 3D frame of 2 pixels on each side (else 380).
-  int BorderStyle() const { return borderStyle_; }
+  int BorderStyle() const { return props_.borderStyle; }
   void BorderStyle(int value);
   float ScaleWidth() const;
   float ScaleHeight() const;
@@ -45,13 +51,9 @@ class PictureBox : public Control {
 
  protected:
   bool HasTabIndex() const override { return false; }
-  void CopyFrom(const Control& other) override;
 
  private:
   void FitToPicture();
-  StdPicture picture_;
-  bool autoSize_ = false;
-  int borderStyle_ = vbPictureFixedSingle;
 };
 
 }  // namespace platform::forms

@@ -11,9 +11,7 @@
 // it only while one of their handlers runs.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "outlook/with_events.h"
@@ -42,9 +40,6 @@ class ExplWrap : public std::enable_shared_from_this<ExplWrap> {
   std::shared_ptr<host::Explorer> Explorer() const { return m_objExpl.object; }
   void Explorer(const std::shared_ptr<host::Explorer>& objExpl);
   void Key(std::int16_t anID) { m_intKey = anID; }
-
-  // Test seam: told the name of each Click handler as it starts.
-  static std::function<void(std::string_view handler)>& ClickProbe();
 
  private:
   using Click = void (ExplWrap::*)(const std::shared_ptr<host::CommandBarButton>& Ctrl, bool& CancelDefault);

@@ -45,8 +45,6 @@ void ResetOutlookGlobals() {
   modOutlExpl::g_InspectorActivatedOnce = false;
   modOutlExpl::g_intExplKey = 0;
   modOutlExpl::g_intInspKey = 0;
-  ExplWrap::ClickProbe() = nullptr;
-  InspWrap::ClickProbe() = nullptr;
   ResetAddInGlobals();
 }
 

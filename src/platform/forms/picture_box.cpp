@@ -9,6 +9,7 @@
 #include "platform/fso/resolve.h"
 #include "platform/gdiplus/file_pictures.h"
 #include "platform/gdiplus/header_reader.h"
+#include "platform/path.h"
 #include "runtime/error.h"
 
 namespace platform::forms {
@@ -16,6 +17,7 @@ namespace platform::forms {
 namespace {
 
 constexpr long kInvalidPicture = 481;
+constexpr long kResourceNotFound = 326;
 constexpr float kFramePixels = 2;
 
 std::string FileName(const std::string& path) {
@@ -41,6 +43,15 @@ StdPicture LoadPicture(const std::string& path) {
   // A photo turned by its orientation takes its upright shape.
   if (header.orientation >= 5) std::swap(header.width, header.height);
   return StdPicture{resolved, header.width, header.height};
+}
+
+std::string ResourceBitmap(std::string_view folder, long id) {
+  const std::string name = std::to_string(id);
+  const std::string path = JoinPath(folder, name + ".bmp");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    runtime::Raise(kResourceNotFound, "Resource with identifier '" + name + "' not found");
+  return path;
 }
 
 void PictureBox::Picture(StdPicture value) {

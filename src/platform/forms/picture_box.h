@@ -8,6 +8,7 @@
 // natural size in twips through the screen's twips per pixel.
 
 #include <string>
+#include <string_view>
 
 #include "platform/forms/controls.h"
 
@@ -24,6 +25,11 @@ struct StdPicture {
 // when there is no such file and 481 "Invalid picture" when it is none of
 // those; the caller's picture stays as it was.
 StdPicture LoadPicture(const std::string& path);
+
+// LoadResPicture of a library whose bitmap resources lie in `folder` as
+// <id>.bmp: the file of resource `id`, which the library's images show.
+// Raises 326 "Resource with identifier 'id' not found" when there is none.
+std::string ResourceBitmap(std::string_view folder, long id);
 
 enum PictureBoxBorder : int { vbPictureNoBorder = 0, vbPictureFixedSingle = 1 };
 

@@ -19,6 +19,8 @@
 
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Attachment;
 class Item;

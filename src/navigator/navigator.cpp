@@ -8,6 +8,8 @@
 #include "runtime/convert.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace stepwick {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "runtime/ref.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

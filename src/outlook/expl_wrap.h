@@ -16,6 +16,8 @@
 
 #include "outlook/with_events.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Application;
 class Attachments;

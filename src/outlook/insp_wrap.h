@@ -18,6 +18,8 @@
 #include "host/store.h"
 #include "outlook/with_events.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Attachment;
 class CommandBar;

@@ -26,9 +26,10 @@ function(lumivane_test name dir)
 endfunction()
 
 # A layer's library from every .cpp below its folder; a layer that has no
-# code yet is an interface library, so the ones above it still link.
+# code yet is an interface library, so the ones above it still link. SYSTEM
+# marks the system code, which platform/system_guard.h binds.
 function(lumivane_library name)
-  cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(L "SYSTEM" "" "DIRS;DEPS" ${ARGN})
   set(_all)
   foreach(d ${L_DIRS})
     lumivane_sources(_s ${d})
@@ -39,6 +40,9 @@ function(lumivane_library name)
     target_link_libraries(${name} PUBLIC ${L_DEPS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     lumivane_warnings(${name})
+    if(L_SYSTEM)
+      target_compile_definitions(${name} PRIVATE LUMIVANE_SYSTEM_CODE)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${L_DEPS})

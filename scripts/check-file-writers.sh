@@ -10,8 +10,9 @@ set -u
 root=${1:-"$(dirname "$0")/.."}
 cd "$root" || exit 2
 creating='O_CREAT|O_TMPFILE|\bcreat\(|mkstemp|mkdtemp|\btmpfile\(|ofstream|std::fstream|ios(_base)?::(out|app|trunc)|\bfopen\(|freopen|QSaveFile|QTemporaryFile|QTemporaryDir|(QFile|QIODevice|QIODeviceBase)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)|\bmkdir(at)?\(|mkpath|create_director(y|ies)|copy_file|copy_symlink|(fs|filesystem)::copy\(|create_(hard_link|symlink|directory_symlink)|\bsymlink(at)?\(|\blinkat\(|\bsave\([^&)]'
-# The writer itself, and the profile's lock (a file that is only ever held).
-allowed='^src/platform/file_writer\.(h|cpp):|^app/profile\.cpp:[0-9]+:.*O_RDWR \| O_CREAT \| O_CLOEXEC, 0644'
+# The writer itself, the profile's lock (a file that is only ever held),
+# and the guard that forbids the calls to system code.
+allowed='^src/platform/file_writer\.(h|cpp):|^src/platform/system_guard\.h:[0-9]+:#pragma GCC poison|^app/profile\.cpp:[0-9]+:.*O_RDWR \| O_CREAT \| O_CLOEXEC, 0644'
 dirs=()
 for d in src app; do [ -d "$d" ] && dirs+=("$d"); done
 [ ${#dirs[@]} -gt 0 ] || { echo "no src/ or app/ under $root"; exit 2; }

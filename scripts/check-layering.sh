@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The add-in and the control library reach the machine only through the
 # stand-ins: no printing, no standard input, no clock, no sleeping, no
-# environment, no shell. The stand-ins never include add-in code. Inside the
+# environment, no shell. The compiler refuses most of it through the guard
+# every system file includes last (src/platform/system_guard.h); this finds
+# the rest, and that the guard is in place. The stand-ins never include
+# add-in code. Inside the
 # add-in a folder includes only the folders to its left, and no files of
 # src/ include each other in a circle.
 #   scripts/check-layering.sh          every rule
@@ -32,10 +35,26 @@ if [ $# -gt 0 ]; then
   exit
 fi
 system_dirs="src/settings src/pictures src/attachments src/outlook src/windows src/navigator"
-forbidden='#include <(iostream|cstdio|stdio\.h|ctime|time\.h|chrono|thread|unistd\.h|cstdlib)>|std::(getenv|system|exit|cout|cerr|cin|printf|this_thread)|\b(getenv|system|printf|puts|sleep|usleep|popen|fork|execv[pe]?)\('
+# What the guard (platform/system_guard.h) cannot refuse: a header that is
+# already in, files reached past the stand-ins by names too common to
+# poison, and a call of time.
+forbidden='#include <(iostream|cstdio|stdio\.h|ctime|time\.h|chrono|thread|unistd\.h|cstdlib|filesystem|fstream)>|std::(getenv|system|exit|cout|cerr|cin|printf|this_thread|filesystem|[io]?fstream)|\bfs::|\b(getenv|system|printf|puts|sleep|usleep|popen|fork|execv[pe]?)\(|(^|[^.>[:alnum:]_])time\('
 if out=$(grep -rnE "$forbidden" $system_dirs 2>/dev/null); then
   echo "platform calls in system code:"; echo "$out"; status=1
 fi
+# Every file of system code includes the guard after all its other includes,
+# and the system libraries are built as system code, which the guard binds.
+guard='#include "platform/system_guard.h"'
+for f in $(find $system_dirs -name '*.h' -o -name '*.cpp'); do
+  [ "$(grep -E '^[[:space:]]*#[[:space:]]*include' "$f" | tail -n 1)" = "$guard" ] || unguarded+=" $f"
+done
+if [ -n "${unguarded:-}" ]; then
+  echo "system files that do not include the guard last:"; printf '  %s\n' $unguarded; status=1
+fi
+for lib in lumivane_settings lumivane_pictures lumivane_attachments lumivane_windows lumivane_outlook stepwick; do
+  grep -qE "lumivane_library\($lib SYSTEM " src/CMakeLists.txt src/navigator/CMakeLists.txt ||
+    { echo "$lib is not built as system code (lumivane_library SYSTEM)"; status=1; }
+done
 # Windows are drawn by the stand-ins' qt/ layers; system code never sees Qt.
 if out=$(grep -rnE '#include <Q|#include "(platform|host)/qt/' $system_dirs 2>/dev/null); then
   echo "Qt in system code:"; echo "$out"; status=1

@@ -16,6 +16,8 @@
 
 #include "runtime/collection.h"
 
+#include "platform/system_guard.h"
+
 namespace platform::controls {
 class FolderItem;
 }

@@ -15,6 +15,8 @@
 #include "runtime/text.h"
 #include "settings/helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

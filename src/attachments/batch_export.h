@@ -27,6 +27,8 @@
 #include "platform/file_writer.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Attachment;
 class Item;

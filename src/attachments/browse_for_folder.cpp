@@ -4,6 +4,8 @@
 #include "runtime/handlers.h"
 #include "settings/app.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "platform/shell/browse_folder.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class BrowseForFolder {

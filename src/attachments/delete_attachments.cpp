@@ -5,6 +5,8 @@
 #include "runtime/handlers.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 namespace {

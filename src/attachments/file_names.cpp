@@ -13,6 +13,8 @@
 #include "runtime/text.h"
 #include "settings/addin_state.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::names {
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_guard.h"
+
 namespace platform::fso {
 class FileSystemObject;
 }

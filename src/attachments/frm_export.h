@@ -18,6 +18,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/msforms.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Item;
 }

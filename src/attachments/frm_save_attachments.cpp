@@ -11,6 +11,8 @@
 #include "runtime/locale.h"
 #include "settings/helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

@@ -1,6 +1,8 @@
 #include "attachments/attachments.h"
 #include "host/store.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "settings/helpers.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 namespace {

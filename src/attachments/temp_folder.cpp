@@ -14,6 +14,8 @@
 #include "settings/app.h"
 #include "settings/helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 namespace {

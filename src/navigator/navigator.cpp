@@ -1,14 +1,14 @@
 #include "navigator/navigator.h"
 
-#include <filesystem>
-
 #include "platform/com/com.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/picture_box.h"
 #include "platform/forms/screen.h"
-#include "platform/path.h"
 #include "platform/shell/cursors.h"
 #include "runtime/convert.h"
 #include "runtime/handlers.h"
+
+#include "platform/system_guard.h"
 
 namespace stepwick {
 
@@ -16,7 +16,6 @@ namespace {
 
 namespace forms = platform::forms;
 
-constexpr long kResourceNotFound = 326;
 constexpr float kStripPixelsWide = 136;
 constexpr float kStripPixelsHigh = 22;
 // Where the buttons are drawn on the strip, in its pixels: the right edges
@@ -68,14 +67,7 @@ long PressedBitmap(States s) {
 const std::string& ResourceFolder() { return FolderStore(); }
 void SetResourceFolder(std::string folder) { FolderStore() = std::move(folder); }
 
-std::string LoadResPicture(long id) {
-  const std::string name = std::to_string(id);
-  const std::string path = platform::JoinPath(ResourceFolder(), name + ".bmp");
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    runtime::Raise(kResourceNotFound, "Resource with identifier '" + name + "' not found");
-  return path;
-}
+std::string LoadResPicture(long id) { return forms::ResourceBitmap(ResourceFolder(), id); }
 
 // ---- properties ----
 

@@ -17,6 +17,8 @@
 
 #include "platform/forms/user_control.h"
 
+#include "platform/system_guard.h"
+
 namespace stepwick {
 
 inline constexpr std::string_view kProgID = "Stepwick.Navigator";

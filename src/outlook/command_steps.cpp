@@ -13,6 +13,8 @@
 #include "runtime/ref.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::commands {
 
 using runtime::Ref;

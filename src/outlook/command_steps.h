@@ -12,6 +12,8 @@
 
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Item;
 }

@@ -10,6 +10,8 @@
 #include "runtime/handlers.h"
 #include "runtime/ref.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

@@ -8,6 +8,8 @@
 
 #include "host/addin.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class OutAddIn;

@@ -8,6 +8,8 @@
 #include "runtime/ref.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;
@@ -32,17 +34,6 @@ ExplWrap::~ExplWrap() {
   m_objLVWExplBarExportAttachments.Release();
   m_objLVWExplBarDeleteAtts.Release();
 }
-
-std::function<void(std::string_view)>& ExplWrap::ClickProbe() {
-  static std::function<void(std::string_view)> probe;
-  return probe;
-}
-
-namespace {
-void Probe(std::string_view handler) {
-  if (auto& probe = ExplWrap::ClickProbe()) probe(handler);
-}
-}  // namespace
 
 void ExplWrap::Explorer(const std::shared_ptr<host::Explorer>& objExpl) {
   runtime::ResumeNext rn;
@@ -105,54 +96,44 @@ void ExplWrap::m_objExpl_Close() {
 // ------------------------------------------------------------ Click handlers
 
 void ExplWrap::m_objLVWExplMenuSettings_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplMenuSettings_Click");
   ExplorerSettingsButton();
 }
 
 void ExplWrap::m_objLVWExplBarLumivaneButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarLumivaneButton_Click");
   ExplorerWizardButton();
 }
 
 void ExplWrap::m_objLVWExplBarSSButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarSSButton_Click");
   ExplorerSlideShowButton();
 }
 
 void ExplWrap::m_objLVWExplBarSettingsButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarSettingsButton_Click");
   ExplorerSettingsButton();
 }
 
 void ExplWrap::m_objLVWExplBarQuickSavePicturesInSelectedMessages_Click(const std::shared_ptr<host::CommandBarButton>&,
                                                                         bool&) {
-  Probe("m_objLVWExplBarQuickSavePicturesInSelectedMessages_Click");
   ExplorerQuickSave(true);
 }
 
 void ExplWrap::m_objLVWExplBarQuickSaveAttachmentsInSelectedMessages_Click(
     const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarQuickSaveAttachmentsInSelectedMessages_Click");
   ExplorerQuickSave(false);
 }
 
 void ExplWrap::m_objLVWExplBarSavePicturesTo_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarSavePicturesTo_Click");
   ExplorerSaveToButton(true);
 }
 
 void ExplWrap::m_objLVWExplBarSaveAttachmentsTo_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarSaveAttachmentsTo_Click");
   ExplorerSaveToButton(false);
 }
 
 void ExplWrap::m_objLVWExplBarExportAttachments_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarExportAttachments_Click");
   ExplorerExportAttachments();
 }
 
 void ExplWrap::m_objLVWExplBarDeleteAtts_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWExplBarDeleteAtts_Click");
   ExplorerDeleteAttachments();
 }
 

@@ -11,12 +11,12 @@
 // it only while one of their handlers runs.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "outlook/with_events.h"
+
+#include "platform/system_guard.h"
 
 namespace host {
 class Application;
@@ -42,9 +42,6 @@ class ExplWrap : public std::enable_shared_from_this<ExplWrap> {
   std::shared_ptr<host::Explorer> Explorer() const { return m_objExpl.object; }
   void Explorer(const std::shared_ptr<host::Explorer>& objExpl);
   void Key(std::int16_t anID) { m_intKey = anID; }
-
-  // Test seam: told the name of each Click handler as it starts.
-  static std::function<void(std::string_view handler)>& ClickProbe();
 
  private:
   using Click = void (ExplWrap::*)(const std::shared_ptr<host::CommandBarButton>& Ctrl, bool& CancelDefault);

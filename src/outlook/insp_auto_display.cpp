@@ -24,6 +24,8 @@
 #include "windows/frm_main.h"
 #include "windows/frm_slideshow.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

@@ -22,6 +22,8 @@
 #include "windows/frm_settings.h"
 #include "windows/frm_slideshow.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

@@ -12,6 +12,8 @@
 #include "runtime/ref.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;
@@ -39,17 +41,6 @@ InspWrap::~InspWrap() {
   m_objCurrentItem.reset();
   m_objInsp.Release();
 }
-
-std::function<void(std::string_view)>& InspWrap::ClickProbe() {
-  static std::function<void(std::string_view)> probe;
-  return probe;
-}
-
-namespace {
-void Probe(std::string_view handler) {
-  if (auto& probe = InspWrap::ClickProbe()) probe(handler);
-}
-}  // namespace
 
 // ------------------------------------------------------------ attaching
 
@@ -247,47 +238,38 @@ void InspWrap::CloseInspector() {
 // ------------------------------------------------------------ Click handlers
 
 void InspWrap::m_objLVWInspBarLumivaneButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarLumivaneButton_Click");
   InspectorWizardButton();
 }
 
 void InspWrap::m_objLVWInspBarSSButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarSSButton_Click");
   InspectorSlideShowButton();
 }
 
 void InspWrap::m_objLVWInspBarSettingsButton_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarSettingsButton_Click");
   InspectorSettingsButton();
 }
 
 void InspWrap::m_objLVWInspBarQuickSavePictures_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarQuickSavePictures_Click");
   InspectorQuickSave(true);
 }
 
 void InspWrap::m_objLVWInspBarQuickSaveAttachments_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarQuickSaveAttachments_Click");
   InspectorQuickSave(false);
 }
 
 void InspWrap::m_objLVWInspBarSavePicturesTo_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarSavePicturesTo_Click");
   InspectorSaveToButton(true);
 }
 
 void InspWrap::m_objLVWInspBarSaveAttachmentsTo_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarSaveAttachmentsTo_Click");
   InspectorSaveToButton(false);
 }
 
 void InspWrap::m_objLVWInspBarExportAttachments_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarExportAttachments_Click");
   InspectorExportButton();
 }
 
 void InspWrap::m_objLVWInspBarDeleteAtts_Click(const std::shared_ptr<host::CommandBarButton>&, bool&) {
-  Probe("m_objLVWInspBarDeleteAtts_Click");
   InspectorDeleteAttsButton();
 }
 

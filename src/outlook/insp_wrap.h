@@ -13,12 +13,12 @@
 // everything it is bound to, so no event reaches released globals.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string_view>
 
 #include "host/store.h"
 #include "outlook/with_events.h"
+
+#include "platform/system_guard.h"
 
 namespace host {
 class Attachment;
@@ -73,9 +73,6 @@ class InspWrap : public std::enable_shared_from_this<InspWrap> {
 
   // Whether the window's Send button was clicked (it never goes back).
   bool SendClicked() const { return m_blnSendClicked; }
-
-  // Test seam: told the name of each Click handler as it starts.
-  static std::function<void(std::string_view handler)>& ClickProbe();
 
  private:
   using Click = void (InspWrap::*)(const std::shared_ptr<host::CommandBarButton>& Ctrl, bool& CancelDefault);

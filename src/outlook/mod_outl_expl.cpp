@@ -6,6 +6,8 @@
 #include "runtime/handlers.h"
 #include "runtime/ref.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modOutlExpl {
 
 using runtime::Ref;

@@ -13,6 +13,8 @@
 
 #include "runtime/collection.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Explorer;
 class Inspector;

@@ -20,6 +20,8 @@
 #include "windows/frm_main.h"
 #include "windows/frm_slideshow.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;
@@ -45,8 +47,6 @@ void ResetOutlookGlobals() {
   modOutlExpl::g_InspectorActivatedOnce = false;
   modOutlExpl::g_intExplKey = 0;
   modOutlExpl::g_intInspKey = 0;
-  ExplWrap::ClickProbe() = nullptr;
-  InspWrap::ClickProbe() = nullptr;
   ResetAddInGlobals();
 }
 

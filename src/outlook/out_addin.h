@@ -10,6 +10,8 @@
 #include "runtime/event.h"
 #include "settings/addin_state.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Application;
 class Explorers;

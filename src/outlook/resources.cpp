@@ -5,6 +5,8 @@
 #include "runtime/error.h"
 #include "settings/addin_state.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

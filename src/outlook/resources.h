@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Picture;
 }

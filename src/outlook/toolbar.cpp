@@ -7,6 +7,8 @@
 #include "runtime/handlers.h"
 #include "runtime/ref.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::toolbar {
 
 using runtime::Ref;

@@ -18,6 +18,8 @@
 
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class CommandBar;
 class CommandBarButton;

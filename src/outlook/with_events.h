@@ -8,6 +8,8 @@
 #include "host/office.h"
 #include "runtime/event.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 // A member bound to an object's events: releasing it ends them.

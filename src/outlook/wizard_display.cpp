@@ -6,6 +6,8 @@
 #include "runtime/handlers.h"
 #include "windows/frm_main.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace forms = platform::forms;

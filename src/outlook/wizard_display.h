@@ -5,6 +5,8 @@
 
 #include "platform/shell/work_area.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 // The desktop's work area in pixels; false (and `area` untouched) when it

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "pictures/picture_enums.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 // The name of lvwEXIFProperty value n, spelled as the ImageFile property of

@@ -17,6 +17,8 @@
 #include "runtime/handlers.h"
 #include "runtime/locale.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

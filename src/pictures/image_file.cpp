@@ -13,6 +13,8 @@
 #include "settings/app.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include "runtime/variant.h"
 
+#include "platform/system_guard.h"
+
 namespace platform::gdiplus {
 class GdiPlusImage;
 class GdiPlusPropertyItem;

@@ -3,6 +3,8 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace modPictureAttachments {

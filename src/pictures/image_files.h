@@ -18,6 +18,8 @@
 #include "pictures/image_file.h"
 #include "runtime/collection.h"
 
+#include "platform/system_guard.h"
+
 namespace platform::gdiplus {
 class GdiPlusSession;
 }

@@ -7,6 +7,8 @@
 #include "settings/helpers.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

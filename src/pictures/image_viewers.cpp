@@ -3,6 +3,8 @@
 #include "runtime/convert.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 std::shared_ptr<ImageViewers> g_objImageViewers;

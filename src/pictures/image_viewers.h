@@ -13,6 +13,8 @@
 #include "runtime/collection.h"
 #include "runtime/variant.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class ImageViewers {

@@ -3,6 +3,8 @@
 // numbers them. Both take whole numbers from outside, so any number can
 // arrive; the procedures that take them say what one outside the list does.
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 enum class lvwImageType : long { BMP = 0, GIF = 1, JPEG = 2, TIFF = 3, PNG = 4, EMF = 5, WMF = 6 };

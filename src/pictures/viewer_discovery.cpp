@@ -12,6 +12,8 @@
 #include "settings/reg_routines.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 namespace {

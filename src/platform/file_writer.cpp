@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -540,9 +541,9 @@ bool IsOurTemporaryName(std::string_view name) {
   return middle.find_first_not_of("0123456789.-") == std::string_view::npos;
 }
 
-std::size_t RemoveStaleTemporaryFiles(const Folder& dir, std::chrono::seconds age) {
+std::size_t RemoveStaleTemporaryFiles(const Folder& dir, long long age_seconds) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const long long limit = std::chrono::duration_cast<std::chrono::seconds>(now - age).count();
+  const long long limit = std::chrono::duration_cast<std::chrono::seconds>(now).count() - age_seconds;
   std::vector<std::string> stale;
   ForEachEntry(dir.Descriptor(), [&](std::string_view name) {
     if (IsOurTemporaryName(name)) stale.emplace_back(name);
@@ -557,9 +558,9 @@ std::size_t RemoveStaleTemporaryFiles(const Folder& dir, std::chrono::seconds ag
   return removed;
 }
 
-std::size_t RemoveStaleTemporaryFiles(const fs::path& dir, std::chrono::seconds age) {
+std::size_t RemoveStaleTemporaryFiles(const fs::path& dir, long long age_seconds) {
   try {
-    return RemoveStaleTemporaryFiles(Folder::Open(dir), age);
+    return RemoveStaleTemporaryFiles(Folder::Open(dir), age_seconds);
   } catch (const WriteError&) {
     return 0;
   }
@@ -574,7 +575,7 @@ void SweepBeforeWriting(const Folder& dir) {
     std::lock_guard lock(mutex);
     if (!swept.insert(dir.Path()).second) return;
   }
-  RemoveStaleTemporaryFiles(dir, std::chrono::hours(1));
+  RemoveStaleTemporaryFiles(dir, 60 * 60);
 }
 
 }  // namespace platform

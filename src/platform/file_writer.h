@@ -24,7 +24,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -219,10 +218,10 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& what)
 // ".~lumivane.<pid>.<n>.tmp" of older runs.
 bool IsOurTemporaryName(std::string_view name);
 // Removes the regular files of `dir` with our temporary names, owned by this
-// user, last changed more than `age` ago: what a write that was killed left.
+// user, last changed more than `age_seconds` ago: what a write that was killed left.
 // Best effort; answers how many went.
-std::size_t RemoveStaleTemporaryFiles(const Folder& dir, std::chrono::seconds age);
-std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& dir, std::chrono::seconds age);
+std::size_t RemoveStaleTemporaryFiles(const Folder& dir, long long age_seconds);
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& dir, long long age_seconds);
 // The same with the age that marks a temporary file as abandoned, once per
 // folder and run: the writer calls it before a folder is first written.
 void SweepBeforeWriting(const Folder& dir);

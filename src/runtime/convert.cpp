@@ -18,58 +18,94 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Grammar: [blanks] [+|-] (digits [sep digits*] | sep digits) [(e|E) [+|-] digits] [blanks],
-// sep being the locale's decimal separator; no grouping, currency, parentheses or &H.
-// A value beyond the Double range is not a number (as the original); one too
-// small to show becomes 0.
-std::optional<double> ParseNumber(std::string_view s) {
-  const std::string& sep = CurrentLocale().decimalSeparator;
+// A number's text taken apart: its sign, the digits before and after the
+// decimal separator, and the exponent (0 when it has none).
+struct NumberParts {
+  bool negative = false;
+  std::string intDigits;
+  std::string fracDigits;
+  long exponent = 0;
+};
+
+std::string_view TrimBlanks(std::string_view s) {
   std::size_t i = 0;
   std::size_t end = s.size();
   while (i < end && IsBlank(s[i])) ++i;
   while (end > i && IsBlank(s[end - 1])) --end;
+  return s.substr(i, end - i);
+}
 
-  bool negative = false;
-  if (i < end && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+// An optional sign at `i`: true for '-'.
+bool TakeSign(std::string_view s, std::size_t& i) {
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) return s[i++] == '-';
+  return false;
+}
 
-  std::string intDigits;
-  std::string fracDigits;
-  while (i < end && IsDigit(s[i])) intDigits += s[i++];
-  if (!sep.empty() && s.substr(i, sep.size()) == sep && i + sep.size() <= end) {
-    i += sep.size();
-    while (i < end && IsDigit(s[i])) fracDigits += s[i++];
-  }
-  if (intDigits.empty() && fracDigits.empty()) return std::nullopt;
+std::string TakeDigits(std::string_view s, std::size_t& i) {
+  const std::size_t from = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return std::string(s.substr(from, i - from));
+}
 
+// "e" or "E", a sign and at least one digit; no exponent at all is 0. The
+// count stops growing past 100000, out of the Double range either way.
+std::optional<long> TakeExponent(std::string_view s, std::size_t& i) {
+  if (i == s.size() || (s[i] != 'e' && s[i] != 'E')) return 0;
+  ++i;
+  const bool negative = TakeSign(s, i);
+  if (i == s.size() || !IsDigit(s[i])) return std::nullopt;
   long exponent = 0;
-  if (i < end && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    bool expNegative = false;
-    if (i < end && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
-    if (i == end || !IsDigit(s[i])) return std::nullopt;
-    for (; i < end && IsDigit(s[i]); ++i) {
-      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
-    }
-    if (expNegative) exponent = -exponent;
+  for (; i < s.size() && IsDigit(s[i]); ++i) {
+    if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
   }
-  if (i != end) return std::nullopt;
+  return negative ? -exponent : exponent;
+}
 
-  std::string c = (intDigits.empty() ? "0" : intDigits) + "." + (fracDigits.empty() ? "0" : fracDigits) + "e" +
-                  std::to_string(exponent);
+// Grammar: [+|-] (digits [sep digits*] | sep digits) [(e|E) [+|-] digits],
+// the whole of `s`, sep being the locale's decimal separator; no grouping,
+// currency, parentheses or &H.
+std::optional<NumberParts> SplitNumber(std::string_view s, const std::string& sep) {
+  NumberParts parts;
+  std::size_t i = 0;
+  parts.negative = TakeSign(s, i);
+  parts.intDigits = TakeDigits(s, i);
+  if (!sep.empty() && s.substr(i, sep.size()) == sep) {
+    i += sep.size();
+    parts.fracDigits = TakeDigits(s, i);
+  }
+  if (parts.intDigits.empty() && parts.fracDigits.empty()) return std::nullopt;
+  const std::optional<long> exponent = TakeExponent(s, i);
+  if (!exponent || i != s.size()) return std::nullopt;
+  parts.exponent = *exponent;
+  return parts;
+}
+
+// The parts' value. A value beyond the Double range is not a number (as the
+// original); one too small to show becomes 0.
+std::optional<double> ValueOf(const NumberParts& parts) {
+  const std::string c = (parts.intDigits.empty() ? "0" : parts.intDigits) + "." +
+                        (parts.fracDigits.empty() ? "0" : parts.fracDigits) + "e" + std::to_string(parts.exponent);
   double value = 0;
   auto [ptr, ec] = std::from_chars(c.data(), c.data() + c.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Out of range either way round: tell overflow from underflow by the
     // decimal magnitude.
-    std::size_t lead = intDigits.find_first_not_of('0');
-    long magnitude = lead != std::string::npos ? static_cast<long>(intDigits.size() - lead)
-                                               : -static_cast<long>(fracDigits.find_first_not_of('0'));
-    if (magnitude + exponent > 0) return std::nullopt;
+    std::size_t lead = parts.intDigits.find_first_not_of('0');
+    long magnitude = lead != std::string::npos ? static_cast<long>(parts.intDigits.size() - lead)
+                                               : -static_cast<long>(parts.fracDigits.find_first_not_of('0'));
+    if (magnitude + parts.exponent > 0) return std::nullopt;
     value = 0;
   } else if (ec != std::errc() || ptr != c.data() + c.size()) {
     return std::nullopt;
   }
-  return negative ? -value : value;
+  return parts.negative ? -value : value;
+}
+
+// A number as IsNumeric accepts it: blanks around it are ignored.
+std::optional<double> ParseNumber(std::string_view s) {
+  const std::optional<NumberParts> parts = SplitNumber(TrimBlanks(s), CurrentLocale().decimalSeparator);
+  if (!parts) return std::nullopt;
+  return ValueOf(*parts);
 }
 
 double NumberOf(std::string_view s) {

@@ -2,6 +2,8 @@
 
 #include "platform/fso/fso.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 std::weak_ptr<AddInState> g_objAddInState;

@@ -10,6 +10,8 @@
 
 #include "runtime/collection.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Application;
 class Attachment;

@@ -2,6 +2,8 @@
 
 #include "platform/forms/msgbox.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

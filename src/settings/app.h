@@ -7,6 +7,8 @@
 #include "runtime/error.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace App {

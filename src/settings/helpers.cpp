@@ -11,6 +11,8 @@
 #include "settings/app.h"
 #include "settings/reg_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 bool g_blnExplBarPositionUnset = false;

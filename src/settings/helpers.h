@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/system_guard.h"
+
 namespace lumivane::modPictureAttachments {
 
 std::string GetLongFileName(std::string path);

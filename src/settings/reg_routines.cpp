@@ -8,6 +8,8 @@
 #include "runtime/handlers.h"
 #include "runtime/text.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace reg = platform::registry;

@@ -11,6 +11,8 @@
 #include "runtime/collection.h"
 #include "runtime/variant.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class RegRoutines {

@@ -11,6 +11,8 @@
 #include "settings/helpers.h"
 #include "settings/reg_routines.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 std::shared_ptr<RegSettings> g_objSettings;

@@ -6,6 +6,8 @@
 #include "settings/app.h"
 #include "windows/window_helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

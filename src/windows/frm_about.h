@@ -5,6 +5,8 @@
 
 #include "platform/forms/form.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class frmAbout : public platform::forms::Form {

@@ -5,6 +5,8 @@
 #include "runtime/convert.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace forms = platform::forms;

@@ -10,6 +10,8 @@
 
 #include "platform/forms/form.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class frmBrowserAlignment : public platform::forms::Form {

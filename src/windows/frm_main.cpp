@@ -20,6 +20,8 @@
 #include "settings/reg_settings.h"
 #include "windows/frm_settings.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

@@ -23,6 +23,8 @@
 #include "runtime/event.h"
 #include "windows/tag_anchor.h"
 
+#include "platform/system_guard.h"
+
 namespace host {
 class Attachments;
 class Item;

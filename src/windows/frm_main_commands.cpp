@@ -30,6 +30,8 @@
 #include "windows/frm_slideshow.h"
 #include "windows/window_helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

@@ -15,6 +15,8 @@
 #include "settings/helpers.h"
 #include "windows/frm_main.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

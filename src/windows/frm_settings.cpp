@@ -18,6 +18,8 @@
 #include "windows/frm_about.h"
 #include "windows/window_helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 using runtime::Ref;

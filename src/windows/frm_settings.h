@@ -13,6 +13,8 @@
 #include "platform/forms/fm_label.h"
 #include "platform/forms/form.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class frmSettings : public platform::forms::Form {

@@ -21,6 +21,8 @@
 #include "platform/forms/user_control.h"
 #include "windows/tag_anchor.h"
 
+#include "platform/system_guard.h"
+
 namespace platform::fso {
 class File;
 }

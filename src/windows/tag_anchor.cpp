@@ -6,6 +6,8 @@
 #include "runtime/convert.h"
 #include "runtime/handlers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 namespace {

@@ -16,6 +16,8 @@
 
 #include "platform/forms/controls.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane {
 
 class TagAnchor : public platform::forms::Control {

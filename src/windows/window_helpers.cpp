@@ -4,6 +4,8 @@
 #include "runtime/handlers.h"
 #include "settings/helpers.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::windows {
 
 void OpenWebPage(std::string_view address) {

@@ -7,6 +7,8 @@
 
 #include "platform/forms/controls.h"
 
+#include "platform/system_guard.h"
+
 namespace lumivane::windows {
 
 inline constexpr std::string_view kMakerSite = "http://www.quenstor.com";

@@ -81,9 +81,6 @@ class AddInTest : public ::testing::Test {
     platform::com::SetClassRegistry(nullptr);
     reg::SetCurrent(nullptr);
     platform::shell::Reset();
-    // A probe holds the finished test's locals.
-    lumivane::ExplWrap::ClickProbe() = nullptr;
-    lumivane::InspWrap::ClickProbe() = nullptr;
   }
 
   // The host ends: its windows close (so the wrappers let go of them) and the
@@ -158,6 +155,24 @@ class AddInTest : public ::testing::Test {
   std::vector<Box> Boxes() const {
     std::vector<Box> out;
     for (const auto& b : boxes->Log()) out.push_back({b.prompt, b.style, b.title});
+    return out;
+  }
+
+  // The captions of the controls clicked, as the host records them.
+  std::vector<std::string> Clicked() const {
+    std::vector<std::string> out;
+    for (const auto& c : App()->Context()->Calls())
+      if (c.member == "Click") out.push_back(c.detail);
+    return out;
+  }
+  // The forms shown since the user interface's log was last cleared, in
+  // order; a modal show is marked.
+  std::vector<std::string> FormsShown() const {
+    std::vector<std::string> out;
+    for (const auto& n : ui->Notices()) {
+      if (n.action == "Show") out.push_back(n.form);
+      if (n.action == "ShowModal") out.push_back(n.form + " modal");
+    }
     return out;
   }
 

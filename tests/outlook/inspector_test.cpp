@@ -99,12 +99,14 @@ TEST_F(InspectorTest, AReceivedMessageWithPicturesGetsItsToolbarAndItsCommandsWo
   EXPECT_EQ(Send(window), nullptr);   // a received message has no Send button
   EXPECT_TRUE(HasToolbar(explorer));  // the main window keeps its own
 
-  // Each control reaches its handler, one click each.
-  std::vector<std::string> reached;
-  lumivane::InspWrap::ClickProbe() = [&](std::string_view h) { reached.emplace_back(h); };
+  // Each control reaches its own handler, one click each: what the host
+  // recorded was clicked, and what each handler opened.
+  ui->ClearLog();
+  App()->Context()->ClearCalls();
+  ui->DriveOnce("frmExport", [](forms::Form& f) { forms::Unload(f); });
   for (const auto& caption : {"Settings...", kExport.c_str()}) Click(window, caption);
-  EXPECT_EQ(reached, (std::vector<std::string>{"m_objLVWInspBarSettingsButton_Click",
-                                               "m_objLVWInspBarExportAttachments_Click"}));
+  EXPECT_EQ(Clicked(), (std::vector<std::string>{"Settings...", kExport}));
+  EXPECT_EQ(FormsShown(), (std::vector<std::string>{"frmSettings", "frmExport modal"}));
 
   // The preview and the slideshow take the item's pictures into the temporary folder.
   for (const auto& caption : {"&Lumivane...", "Start S&lide Show"}) {
@@ -176,10 +178,11 @@ TEST_F(InspectorTest, AClickReachesOnlyTheWindowClickedWhenTwoShareATag) {
   auto third = App()->OpenInspector(Message("Three", {Att("c.jpg")}));
   EXPECT_EQ(Control(second, "Start S&lide Show")->Tag(), "InspSlideShow2");
   EXPECT_EQ(Control(third, "Start S&lide Show")->Tag(), "InspSlideShow2");
-  std::vector<std::string> reached;
-  lumivane::InspWrap::ClickProbe() = [&](std::string_view h) { reached.emplace_back(h); };
+  ui->ClearLog();
+  App()->Context()->ClearCalls();
   Click(third, "Start S&lide Show");
-  EXPECT_EQ(reached, std::vector<std::string>{"m_objLVWInspBarSSButton_Click"});
+  EXPECT_EQ(Clicked(), std::vector<std::string>{"Start S&lide Show"});
+  EXPECT_EQ(FormsShown(), std::vector<std::string>{"frmSlideshow"});  // one show: the other window's stays unclicked
   EXPECT_EQ(forms::Default<lumivane::frmSlideshow>()->lblInfo(2).Caption(), "c.jpg (1/1)");
 }
 

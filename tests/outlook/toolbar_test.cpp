@@ -2,6 +2,10 @@
 // them: controls, placement, tags and bindings; what OnUpdate keeps; and the
 // clicks that reach the wrapper's handlers.
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include "outlook/addin_fixture.h"
 #include "settings/helpers.h"
 
@@ -263,35 +267,81 @@ TEST_F(AddInTest, AToolbarThatCannotBeAddedLeavesTheWindowBare) {
   EXPECT_EQ(Stored("ExplBarRowIndex"), "3");
 }
 
-TEST_F(AddInTest, EveryControlReachesItsOwnHandler) {
-  host->Start();
-  auto first = FirstExplorer();
+// Each control shows by what its handler does with one selected message
+// holding a picture and a text: the host records the click, and the forms
+// opened, the boxes and folder pickers asked and the files saved tell the
+// handlers apart.
+TEST_F(CommandsTest, EveryControlReachesItsOwnHandler) {
   auto second = App()->OpenExplorer({.viewSwitch = true});
-  std::vector<std::string> reached;
-  lumivane::ExplWrap::ClickProbe() = [&](std::string_view h) { reached.emplace_back(h); };
-  for (const auto& e : {first, second}) {
-    struct Row {
-      std::shared_ptr<host::CommandBarButton> control;
-      std::string handler;
-    };
-    const std::vector<Row> rows = {
-        {MenuEntry(e), "m_objLVWExplMenuSettings_Click"},
-        {ButtonOf(Toolbar(e), "&Lumivane..."), "m_objLVWExplBarLumivaneButton_Click"},
-        {ButtonOf(Toolbar(e), "Start S&lide Show"), "m_objLVWExplBarSSButton_Click"},
-        {ButtonOf(Toolbar(e), "&Settings..."), "m_objLVWExplBarSettingsButton_Click"},
-        {ButtonOf(PopupBar(e), kQuickPictures), "m_objLVWExplBarQuickSavePicturesInSelectedMessages_Click"},
-        {ButtonOf(PopupBar(e), kQuickAll), "m_objLVWExplBarQuickSaveAttachmentsInSelectedMessages_Click"},
-        {ButtonOf(PopupBar(e), kSavePicturesTo), "m_objLVWExplBarSavePicturesTo_Click"},
-        {ButtonOf(PopupBar(e), kSaveAllTo), "m_objLVWExplBarSaveAttachmentsTo_Click"},
-        {ButtonOf(PopupBar(e), kExport), "m_objLVWExplBarExportAttachments_Click"},
-        {ButtonOf(PopupBar(e), kDelete), "m_objLVWExplBarDeleteAtts_Click"},
-    };
+  auto photo = Message("Photo", {Att("a.jpg"), Att("b.txt")});
+  const std::string chosen = tmp.MakeDir("chosen");
+  ui->Drive("frmExport", [](forms::Form& f) { forms::Unload(f); });
+  using Control = std::function<std::shared_ptr<host::CommandBarButton>(const std::shared_ptr<host::Explorer>&)>;
+  auto onToolbar = [](std::string caption) -> Control {
+    return [caption](const std::shared_ptr<host::Explorer>& e) { return ButtonOf(Toolbar(e), caption); };
+  };
+  auto onPopup = [](std::string caption) -> Control {
+    return [caption](const std::shared_ptr<host::Explorer>& e) { return ButtonOf(PopupBar(e), caption); };
+  };
+  struct Row {
+    Control control;
+    std::function<void()> arrange;
+    std::vector<std::string> want;
+  };
+  const std::vector<Row> rows = {
+      {MenuEntry, [] {}, {"shows frmSettings"}},
+      {onToolbar("&Lumivane..."), [] {}, {"shows frmMain"}},
+      {onToolbar("Start S&lide Show"), [] {}, {"shows frmSlideshow"}},
+      {onToolbar("&Settings..."), [] {}, {"shows frmSettings"}},
+      {onPopup(kQuickPictures),
+       [&] { boxes->Queue(forms::vbYes); },
+       {"asks Save Pictures?", "asks SAVE COMPLETE", "saves Pictures/a.jpg"}},
+      {onPopup(kQuickAll),
+       [&] { boxes->Queue(forms::vbYes); },
+       {"asks Save Pictures?", "asks SAVE COMPLETE", "saves Pictures/a.jpg", "saves Pictures/b.txt"}},
+      {onPopup(kSavePicturesTo),
+       [&] { ui->AnswerFolder(chosen); },
+       {"asks SAVE COMPLETE", "picks Save attachments to...", "saves chosen/a.jpg"}},
+      {onPopup(kSaveAllTo),
+       [&] { ui->AnswerFolder(chosen); },
+       {"asks SAVE COMPLETE", "picks Save attachments to...", "saves chosen/a.jpg", "saves chosen/b.txt"}},
+      {onPopup(kExport), [] {}, {"shows frmExport modal"}},
+      {onPopup(kDelete), [&] { boxes->Queue(forms::vbNo); }, {"asks Delete All Attachments?"}},
+  };
+  // Both windows show the message: a command works on the active one's selection.
+  explorer->Select({photo});
+  second->Select({photo});
+  for (const auto& e : {explorer, second}) {
     for (const auto& row : rows) {
-      SCOPED_TRACE(row.handler);
-      reached.clear();
-      ASSERT_NE(row.control, nullptr);
-      row.control->UserClick();
-      EXPECT_EQ(reached, std::vector<std::string>{row.handler});
+      const auto control = row.control(e);
+      ASSERT_NE(control, nullptr);
+      SCOPED_TRACE(control->Caption());
+      ui->ClearLog();
+      boxes->ClearLog();
+      App()->Context()->ClearCalls();
+      row.arrange();
+      control->UserClick();
+      std::vector<std::string> done;
+      for (const auto& form : FormsShown()) done.push_back("shows " + form);
+      for (const auto& box : Boxes()) done.push_back("asks " + box.title);
+      for (const auto& pick : ui->FolderRequests()) done.push_back("picks " + pick.title.value_or(""));
+      for (const std::string& folder : {pictures, chosen}) {
+        std::vector<std::string> saved;
+        for (const auto& file : std::filesystem::directory_iterator(folder))
+          saved.push_back("saves " + std::filesystem::path(folder).filename().string() + "/" +
+                          file.path().filename().string());
+        std::sort(saved.begin(), saved.end());
+        done.insert(done.end(), saved.begin(), saved.end());
+      }
+      EXPECT_EQ(Clicked(), std::vector<std::string>{control->Caption()});
+      EXPECT_EQ(done, row.want);
+      EXPECT_EQ(boxes->Pending(), 0u);
+      EXPECT_EQ(ui->PendingFolderAnswers(), 0u);
+      for (const auto& form : forms::Forms()) forms::Unload(*form);
+      for (const std::string& folder : {pictures, chosen}) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+      }
     }
   }
   EXPECT_TRUE(host->EscapedErrors().empty());

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "pictures/exif_names.h"
 #include "pictures/image_file.h"
@@ -210,35 +212,38 @@ TEST(ExifTexts, NumbersUseTheUsersDecimalSeparator) {
 }
 
 TEST(ExifTexts, PropertyNamesByNumber) {
-  const char* const names[] = {"",
-                               "DatePictureTaken",
-                               "BitDepth",
-                               "FrameCount",
-                               "EquipmentMake",
-                               "CameraModel",
-                               "CreationSoftware",
-                               "ColorRepresentation",
-                               "ShutterSpeed",
-                               "LensAperture",
-                               "SubjectDistance",
-                               "FlashMode",
-                               "FocalLength",
-                               "FNumber",
-                               "ExposureTime",
-                               "ISOSpeed",
-                               "MeteringMode",
-                               "LightSource",
-                               "ExposureProgram",
-                               "ExposureCompensation",
-                               ""};
-  for (long n = 0; n <= 20; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(lumivane::modPictureAttachments::GetEXIFPropertyNameByEnum(n), names[n]);
+  // Each value's name is its enumerator's own spelling, which is the name of
+  // the ImageFile property the pane reads.
+#define NAMED(p) \
+  { lumivane::lvwEXIFProperty::p, #p }
+  const std::pair<lumivane::lvwEXIFProperty, std::string> named[] = {
+      NAMED(DatePictureTaken),
+      NAMED(BitDepth),
+      NAMED(FrameCount),
+      NAMED(EquipmentMake),
+      NAMED(CameraModel),
+      NAMED(CreationSoftware),
+      NAMED(ColorRepresentation),
+      NAMED(ShutterSpeed),
+      NAMED(LensAperture),
+      NAMED(SubjectDistance),
+      NAMED(FlashMode),
+      NAMED(FocalLength),
+      NAMED(FNumber),
+      NAMED(ExposureTime),
+      NAMED(ISOSpeed),
+      NAMED(MeteringMode),
+      NAMED(LightSource),
+      NAMED(ExposureProgram),
+      NAMED(ExposureCompensation),
+  };
+#undef NAMED
+  for (const auto& [value, name] : named) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(lumivane::modPictureAttachments::GetEXIFPropertyNameByEnum(static_cast<long>(value)), name);
   }
-  EXPECT_EQ(lumivane::modPictureAttachments::GetEXIFPropertyNameByEnum(-1), "");
-  EXPECT_EQ(lumivane::modPictureAttachments::GetEXIFPropertyNameByEnum(
-                static_cast<long>(lumivane::lvwEXIFProperty::ExposureCompensation)),
-            "ExposureCompensation");
+  for (long outside : {-1L, 0L, 20L})
+    EXPECT_EQ(lumivane::modPictureAttachments::GetEXIFPropertyNameByEnum(outside), "");
 }
 
 TEST(ExifTexts, OneLineText) {

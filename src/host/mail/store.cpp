@@ -214,7 +214,7 @@ std::shared_ptr<Store> Store::Open(const fs::path& root) {
   // expected to clear it; only our own files, and only old ones.
   for (const auto& [key, folder] : store->by_key_)
     if (folder->Format() == FolderFormat::Maildir)
-      platform::RemoveStaleTemporaryFiles(folder->Directory() / "tmp", std::chrono::hours(24));
+      platform::RemoveStaleTemporaryFiles(folder->Directory() / "tmp", 24 * 60 * 60);
   return store;
 }
 

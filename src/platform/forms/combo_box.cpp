@@ -14,42 +14,35 @@ ComboBox::ComboBox() {
 void ComboBox::AddItem(std::string item, int index) {
   if (index < -1 || index > ListCount()) runtime::Raise(runtime::err::kInvalidProcedureCall);
   if (index == -1) {
-    list_.push_back(std::move(item));
+    props_.list.push_back(std::move(item));
   } else {
-    list_.insert(list_.begin() + index, std::move(item));
+    props_.list.insert(props_.list.begin() + index, std::move(item));
     // The chosen entry stays chosen when one is put before it.
-    if (listIndex_ >= index) ++listIndex_;
+    if (props_.listIndex >= index) ++props_.listIndex;
   }
   Changed();
 }
 
 void ComboBox::Clear() {
-  list_.clear();
-  listIndex_ = -1;
+  props_.list.clear();
+  props_.listIndex = -1;
   Changed();
 }
 
 std::string ComboBox::List(int index) const {
-  return index >= 0 && index < ListCount() ? list_[static_cast<std::size_t>(index)] : std::string();
+  return index >= 0 && index < ListCount() ? props_.list[static_cast<std::size_t>(index)] : std::string();
 }
 
 void ComboBox::ListIndex(int value) {
   if (value < -1 || value >= ListCount()) runtime::Raise(formerr::kInvalidPropertyValue, "Invalid property value");
-  listIndex_ = value;
+  props_.listIndex = value;
   Changed();
 }
 
 std::string ComboBox::Describe() const {
   std::string out = "\"" + Text() + "\" of";
-  for (std::size_t i = 0; i < list_.size(); ++i) out += (i == 0 ? " \"" : " | \"") + list_[i] + "\"";
+  for (std::size_t i = 0; i < props_.list.size(); ++i) out += (i == 0 ? " \"" : " | \"") + props_.list[i] + "\"";
   return out;
-}
-
-void ComboBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  const auto& combo = static_cast<const ComboBox&>(other);
-  list_ = combo.list_;
-  listIndex_ = combo.listIndex_;
 }
 
 namespace user {

@@ -22,7 +22,12 @@ void Choose(ComboBox& combo, int index);
 void Choose(ComboBox& combo, std::string_view text);
 }  // namespace user
 
-class ComboBox : public Control {
+struct ComboBoxProperties {
+  std::vector<std::string> list;
+  int listIndex = -1;
+};
+
+class ComboBox : public Designed<ComboBoxProperties> {
  public:
   ComboBox();
   std::string_view TypeName() const override { return "ComboBox"; }
@@ -31,25 +36,21 @@ class ComboBox : public Control {
   void AddItem(std::string item, int index = -1);
   // Empties the list; nothing is chosen afterwards.
   void Clear();
-  int ListCount() const { return static_cast<int>(list_.size()); }
+  int ListCount() const { return static_cast<int>(props_.list.size()); }
   // The entry at `index`; "" outside the list.
   std::string List(int index) const;
   // -1 for none, else 0..ListCount-1 (else 380).
-  int ListIndex() const { return listIndex_; }
+  int ListIndex() const { return props_.listIndex; }
   void ListIndex(int value);
-  std::string Text() const { return List(listIndex_); }
+  std::string Text() const { return List(props_.listIndex); }
   // "\"Wizard\" of \"Never\" | \"Slideshow\" | \"Wizard\"".
   std::string Describe() const override;
 
  protected:
   bool Focusable() const override { return true; }
-  void CopyFrom(const Control& other) override;
 
  private:
   friend void user::Choose(ComboBox& combo, int index);
-
-  std::vector<std::string> list_;
-  int listIndex_ = -1;
 };
 
 }  // namespace platform::forms

@@ -1,5 +1,7 @@
 #include "platform/forms/controls.h"
 
+#include <typeinfo>
+
 #include "platform/forms/form.h"
 
 namespace platform::forms {
@@ -138,15 +140,43 @@ void FormAccess::RaiseChange(TextBox& box) {
   if (handler) box.Dispatch([&] { handler(); });
 }
 
+// ---- Captioned, Option ----
+
+void Captioned::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  caption_ = static_cast<const Captioned&>(other).caption_;
+}
+
+void Option::Value(bool value) {
+  if (!value) {
+    if (!value_) return;
+    value_ = false;
+    Changed();
+    return;
+  }
+  if (value_) return;
+  for (const auto& c : Parent().LiveControls()) {
+    auto* o = dynamic_cast<Option*>(c.get());
+    if (o != nullptr && o != this && o->value_ && typeid(*o) == typeid(*this) && SameGroup(*o)) {
+      o->value_ = false;
+      o->Changed();
+    }
+  }
+  value_ = true;
+  Changed();
+  RaiseClick();
+}
+
+std::string Option::Describe() const { return (value_ ? "(o) " : "( ) ") + Quoted(Caption()); }
+
+void Option::UserClick() {
+  FormAccess::Focus(Parent(), this);
+  Value(true);
+}
+
 // ---- Label ----
 
-std::string Label::Describe() const { return Quoted(caption_); }
-
-void Label::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  caption_ = static_cast<const Label&>(other).caption_;
-  alignment_ = static_cast<const Label&>(other).alignment_;
-}
+std::string Label::Describe() const { return Quoted(Caption()); }
 
 // ---- CommandButton ----
 
@@ -167,7 +197,7 @@ void CommandButton::Cancel(bool value) {
 }
 
 std::string CommandButton::Describe() const {
-  std::string out = Quoted(caption_);
+  std::string out = Quoted(Caption());
   if (default_) out += " (default)";
   if (cancel_) out += " (cancel)";
   return out;
@@ -178,111 +208,57 @@ void CommandButton::UserClick() {
   RaiseClick();
 }
 
-void CommandButton::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  caption_ = static_cast<const CommandButton&>(other).caption_;
-}
-
-// ---- OptionButton ----
-
-void OptionButton::Value(bool value) {
-  if (!value) {
-    value_ = false;
-    Changed();
-    return;
-  }
-  if (value_) return;
-  for (const auto& c : Parent().LiveControls()) {
-    auto* o = dynamic_cast<OptionButton*>(c.get());
-    if (o != nullptr && o != this && o->Container() == Container() && o->value_) {
-      o->value_ = false;
-      o->Changed();
-    }
-  }
-  value_ = true;
-  Changed();
-  RaiseClick();
-}
-
-std::string OptionButton::Describe() const { return (value_ ? "(o) " : "( ) ") + Quoted(caption_); }
-
-void OptionButton::UserClick() {
-  FormAccess::Focus(Parent(), this);
-  Value(true);
-}
-
-void OptionButton::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  caption_ = static_cast<const OptionButton&>(other).caption_;
-}
-
 // ---- CheckBox ----
 
 void CheckBox::Value(int value) {
   if (value < vbUnchecked || value > vbGrayed) InvalidValue();
-  if (value == value_) return;
-  value_ = value;
+  if (value == props_.value) return;
+  props_.value = value;
   Changed();
   RaiseClick();
 }
 
 std::string CheckBox::Describe() const {
-  const char* box = value_ == vbChecked ? "[x] " : value_ == vbGrayed ? "[-] " : "[ ] ";
-  return box + Quoted(caption_);
+  const char* box = props_.value == vbChecked ? "[x] " : props_.value == vbGrayed ? "[-] " : "[ ] ";
+  return box + Quoted(Caption());
 }
 
 void CheckBox::UserClick() {
   FormAccess::Focus(Parent(), this);
-  Value(value_ == vbChecked ? vbUnchecked : vbChecked);
-}
-
-void CheckBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  caption_ = static_cast<const CheckBox&>(other).caption_;
-  value_ = static_cast<const CheckBox&>(other).value_;
+  Value(props_.value == vbChecked ? vbUnchecked : vbChecked);
 }
 
 // ---- Image, Frame ----
 
-std::string Image::Describe() const { return picture_.empty() ? std::string("(no picture)") : "picture " + picture_; }
-
-void Image::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  picture_ = static_cast<const Image&>(other).picture_;
-  stretch_ = static_cast<const Image&>(other).stretch_;
+std::string Image::Describe() const {
+  return props_.picture.empty() ? std::string("(no picture)") : "picture " + props_.picture;
 }
 
-std::string Frame::Describe() const { return Quoted(caption_); }
-
-void Frame::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  caption_ = static_cast<const Frame&>(other).caption_;
-}
+std::string Frame::Describe() const { return Quoted(Caption()); }
 
 // ---- Timer ----
 
 void Timer::Interval(long value) {
   if (value < 0 || value > 65535) InvalidValue();
-  interval_ = value;
+  props_.interval = value;
   Rearm();
 }
 
-std::string Timer::Describe() const { return "interval " + std::to_string(interval_); }
+std::string Timer::Describe() const { return "interval " + std::to_string(props_.interval); }
 
 void Timer::Rearm() {
-  if (detached_ || Enabled() == false || interval_ == 0 || !Parent().IsLoaded()) {
+  if (detached_ || Enabled() == false || props_.interval == 0 || !Parent().IsLoaded()) {
     timer_.Stop();
     return;
   }
-  timer_.Start(interval_, true, [this] {
+  timer_.Start(props_.interval, true, [this] {
     auto handler = Tick;
     if (handler) Dispatch([&] { handler(); });
   });
 }
 
 void Timer::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  interval_ = static_cast<const Timer&>(other).interval_;
+  Designed::CopyFrom(other);
   Rearm();
 }
 

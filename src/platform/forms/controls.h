@@ -165,38 +165,79 @@ class Control {
   Common common_;
 };
 
-class Label : public Control {
+// A control that shows a caption.
+class Captioned : public Control {
  public:
-  std::string_view TypeName() const override { return "Label"; }
   const std::string& Caption() const { return caption_; }
   void Caption(std::string value) {
     caption_ = std::move(value);
     Changed();
   }
-  // 0 left, 1 right, 2 centred.
-  int Alignment() const { return alignment_; }
-  void Alignment(int value) {
-    alignment_ = value;
-    Changed();
-  }
-  std::string Describe() const override;
 
  protected:
+  Captioned() = default;
   void CopyFrom(const Control& other) override;
 
  private:
   std::string caption_;
-  int alignment_ = 0;
 };
 
-class CommandButton : public Control {
+// The properties of a kind of control that a new element of a control array
+// takes from the first, kept in one struct, so that copying them is the
+// struct's own copy and a property added to it cannot be left out. What an
+// element does not take (a selected option, the default button, a text
+// box's caret) lives outside it.
+template <class Properties, class Base = Control>
+class Designed : public Base {
+ protected:
+  Designed() = default;
+  void CopyFrom(const Control& other) override {
+    Base::CopyFrom(other);
+    props_ = static_cast<const Designed&>(other).props_;
+  }
+
+  Properties props_;
+};
+
+// An option button: selecting one clears the selected options of its group
+// (options of one kind only) and raises Click; a selected option set again
+// raises nothing. Which options form a group is the kind's own rule.
+class Option : public Captioned {
  public:
-  std::string_view TypeName() const override { return "CommandButton"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
+  bool Value() const { return value_; }
+  void Value(bool value);
+  // (o) "caption" or ( ) "caption".
+  std::string Describe() const override;
+
+ protected:
+  Option() = default;
+  virtual bool SameGroup(const Option& other) const = 0;
+  bool Focusable() const override { return true; }
+  void UserClick() override;
+
+ private:
+  bool value_ = false;
+};
+
+struct LabelProperties {
+  int alignment = 0;
+};
+
+class Label : public Designed<LabelProperties, Captioned> {
+ public:
+  std::string_view TypeName() const override { return "Label"; }
+  // 0 left, 1 right, 2 centred.
+  int Alignment() const { return props_.alignment; }
+  void Alignment(int value) {
+    props_.alignment = value;
     Changed();
   }
+  std::string Describe() const override;
+};
+
+class CommandButton : public Captioned {
+ public:
+  std::string_view TypeName() const override { return "CommandButton"; }
   // The button that Enter clicks; one per form (setting one clears the others).
   bool Default() const { return default_; }
   void Default(bool value);
@@ -208,72 +249,54 @@ class CommandButton : public Control {
  protected:
   bool Focusable() const override { return true; }
   void UserClick() override;
-  void CopyFrom(const Control& other) override;
 
  private:
-  std::string caption_;
+  // One of each per form: a new element is neither.
   bool default_ = false;
   bool cancel_ = false;
 };
 
-class OptionButton : public Control {
+// The options of one container form a group.
+class OptionButton : public Option {
  public:
   std::string_view TypeName() const override { return "OptionButton"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
-    Changed();
-  }
-  bool Value() const { return value_; }
-  // True clears the other options of the container and raises Click; a
-  // selected option set again raises nothing.
-  void Value(bool value);
-  std::string Describe() const override;
 
  protected:
-  bool Focusable() const override { return true; }
-  void UserClick() override;
-  void CopyFrom(const Control& other) override;
-
- private:
-  std::string caption_;
-  bool value_ = false;
+  bool SameGroup(const Option& other) const override { return other.Container() == Container(); }
 };
 
 enum CheckBoxValue : int { vbUnchecked = 0, vbChecked = 1, vbGrayed = 2 };
 
-class CheckBox : public Control {
+struct CheckBoxProperties {
+  int value = vbUnchecked;
+};
+
+class CheckBox : public Designed<CheckBoxProperties, Captioned> {
  public:
   std::string_view TypeName() const override { return "CheckBox"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
-    Changed();
-  }
   // 0, 1 or 2 (else 380); a change raises Click.
-  int Value() const { return value_; }
+  int Value() const { return props_.value; }
   void Value(int value);
   std::string Describe() const override;
 
  protected:
   bool Focusable() const override { return true; }
   void UserClick() override;
-  void CopyFrom(const Control& other) override;
-
- private:
-  std::string caption_;
-  int value_ = vbUnchecked;
 };
 
 // A one-line text box. Positions count characters, not bytes. What a
 // person's keys do to it (typing at the caret, the selection, the clipboard,
 // one step of undo) lives here too, so a script's keys and a drawn box's keys
 // edit alike.
-class TextBox : public Control {
+struct TextBoxProperties {
+  std::string text;
+};
+
+class TextBox : public Designed<TextBoxProperties> {
  public:
   TextBox();
   std::string_view TypeName() const override { return "TextBox"; }
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const { return props_.text; }
   // A change raises Change. The caret goes to the end and there is nothing
   // left to undo.
   void Text(std::string value);
@@ -299,6 +322,7 @@ class TextBox : public Control {
 
  protected:
   bool Focusable() const override { return true; }
+  // The caret goes to the end of the text taken.
   void CopyFrom(const Control& other) override;
 
  private:
@@ -322,7 +346,6 @@ class TextBox : public Control {
   void Apply(State next);
   void Place(long anchor, long caret);
 
-  std::string text_;
   long anchor_ = 0;
   long caret_ = 0;
   State undo_;
@@ -330,54 +353,47 @@ class TextBox : public Control {
   bool typing_ = false;
 };
 
-class Image : public Control {
+struct ImageProperties {
+  std::string picture;
+  bool stretch = false;
+};
+
+class Image : public Designed<ImageProperties> {
  public:
   std::string_view TypeName() const override { return "Image"; }
   // What the image shows: a picture file's path or a resource name.
-  const std::string& Picture() const { return picture_; }
+  const std::string& Picture() const { return props_.picture; }
   void Picture(std::string value) {
-    picture_ = std::move(value);
+    props_.picture = std::move(value);
     Changed();
   }
-  bool Stretch() const { return stretch_; }
+  bool Stretch() const { return props_.stretch; }
   void Stretch(bool value) {
-    stretch_ = value;
+    props_.stretch = value;
     Changed();
   }
   std::string Describe() const override;
 
  protected:
   bool HasTabIndex() const override { return false; }
-  void CopyFrom(const Control& other) override;
-
- private:
-  std::string picture_;
-  bool stretch_ = false;
 };
 
-class Frame : public Control {
+class Frame : public Captioned {
  public:
   std::string_view TypeName() const override { return "Frame"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
-    Changed();
-  }
   std::string Describe() const override;
-
- protected:
-  void CopyFrom(const Control& other) override;
-
- private:
-  std::string caption_;
 };
 
 // Raises Tick every Interval ms while Enabled, its form loaded and the
 // interval not 0. Changing Interval or Enabled starts the count again.
-class Timer : public Control {
+struct TimerProperties {
+  long interval = 0;
+};
+
+class Timer : public Designed<TimerProperties> {
  public:
   std::string_view TypeName() const override { return "Timer"; }
-  long Interval() const { return interval_; }
+  long Interval() const { return props_.interval; }
   // 0..65535 (else 380 "Invalid property value").
   void Interval(long value);
   std::string Describe() const override;
@@ -393,11 +409,11 @@ class Timer : public Control {
     detached_ = true;
     timer_.Stop();
   }
+  // A new element starts counting at once.
   void CopyFrom(const Control& other) override;
 
  private:
   void Rearm();
-  long interval_ = 0;
   bool detached_ = false;
   LoopTimer timer_;
 };

@@ -6,26 +6,19 @@ namespace platform::forms::msforms {
 
 void CheckBox::Value(long value) {
   const bool ticked = value != 0;
-  if (ticked == ticked_) return;
-  ticked_ = ticked;
+  if (ticked == props_.ticked) return;
+  props_.ticked = ticked;
   Changed();
   if (FormAccess::Designing(Parent())) return;
   if (auto handler = Change) Dispatch([&] { handler(); });
   RaiseClick();
 }
 
-std::string CheckBox::Describe() const { return (ticked_ ? "[x] \"" : "[ ] \"") + caption_ + "\""; }
+std::string CheckBox::Describe() const { return (props_.ticked ? "[x] \"" : "[ ] \"") + Caption() + "\""; }
 
 void CheckBox::UserClick() {
   FormAccess::Focus(Parent(), this);
-  Value(ticked_ ? 0 : -1);
-}
-
-void CheckBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  const auto& box = static_cast<const CheckBox&>(other);
-  caption_ = box.caption_;
-  ticked_ = box.ticked_;
+  Value(props_.ticked ? 0 : -1);
 }
 
 }  // namespace platform::forms::msforms

@@ -12,16 +12,15 @@
 
 namespace platform::forms::msforms {
 
-class CheckBox : public Control {
+struct CheckBoxProperties {
+  bool ticked = false;
+};
+
+class CheckBox : public Designed<CheckBoxProperties, Captioned> {
  public:
   std::string_view TypeName() const override { return "MSForms.CheckBox"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
-    Changed();
-  }
   // -1 (ticked) or 0 (clear).
-  long Value() const { return ticked_ ? -1 : 0; }
+  long Value() const { return props_.ticked ? -1 : 0; }
   void Value(long value);
   // "[x] \"caption\"" or "[ ] \"caption\"".
   std::string Describe() const override;
@@ -32,11 +31,6 @@ class CheckBox : public Control {
   bool Focusable() const override { return true; }
   // A person's click toggles the box.
   void UserClick() override;
-  void CopyFrom(const Control& other) override;
-
- private:
-  std::string caption_;
-  bool ticked_ = false;
 };
 
 }  // namespace platform::forms::msforms

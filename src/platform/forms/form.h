@@ -265,7 +265,7 @@ class FormAccess {
   static bool Focusable(const Control& c) { return c.Focusable(); }
   static void Dispatch(Control& c, const std::function<void()>& call) { c.Dispatch(call); }
   static void SetTextQuietly(TextBox& box, std::string text) {
-    box.text_ = std::move(text);
+    box.props_.text = std::move(text);
     box.Place(box.anchor_, box.caret_);  // kept within the new text
     box.Changed();
   }

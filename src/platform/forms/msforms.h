@@ -14,34 +14,23 @@
 
 namespace platform::forms::msforms {
 
-class OptionButton : public Control {
+struct OptionButtonProperties {
+  std::string groupName;
+};
+
+class OptionButton : public Designed<OptionButtonProperties, Option> {
  public:
   std::string_view TypeName() const override { return "MSForms.OptionButton"; }
-  const std::string& Caption() const { return caption_; }
-  void Caption(std::string value) {
-    caption_ = std::move(value);
-    Changed();
-  }
-  const std::string& GroupName() const { return groupName_; }
+  const std::string& GroupName() const { return props_.groupName; }
   void GroupName(std::string value) {
-    groupName_ = std::move(value);
+    props_.groupName = std::move(value);
     Changed();
   }
-  bool Value() const { return value_; }
-  void Value(bool value);
+  // As the intrinsic option's, with " group NAME" after a group name.
   std::string Describe() const override;
 
  protected:
-  bool Focusable() const override { return true; }
-  void UserClick() override;
-  void CopyFrom(const Control& other) override;
-
- private:
-  bool SameGroup(const OptionButton& other) const;
-
-  std::string caption_;
-  std::string groupName_;
-  bool value_ = false;
+  bool SameGroup(const Option& other) const override;
 };
 
 }  // namespace platform::forms::msforms

@@ -9,6 +9,7 @@
 #include "platform/fso/resolve.h"
 #include "platform/gdiplus/file_pictures.h"
 #include "platform/gdiplus/header_reader.h"
+#include "platform/path.h"
 #include "runtime/error.h"
 
 namespace platform::forms {
@@ -16,6 +17,7 @@ namespace platform::forms {
 namespace {
 
 constexpr long kInvalidPicture = 481;
+constexpr long kResourceNotFound = 326;
 constexpr float kFramePixels = 2;
 
 std::string FileName(const std::string& path) {
@@ -43,54 +45,55 @@ StdPicture LoadPicture(const std::string& path) {
   return StdPicture{resolved, header.width, header.height};
 }
 
+std::string ResourceBitmap(std::string_view folder, long id) {
+  const std::string name = std::to_string(id);
+  const std::string path = JoinPath(folder, name + ".bmp");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    runtime::Raise(kResourceNotFound, "Resource with identifier '" + name + "' not found");
+  return path;
+}
+
 void PictureBox::Picture(StdPicture value) {
-  picture_ = std::move(value);
-  if (autoSize_) FitToPicture();
+  props_.picture = std::move(value);
+  if (props_.autoSize) FitToPicture();
   Changed();
 }
 
 void PictureBox::AutoSize(bool value) {
-  autoSize_ = value;
-  if (autoSize_) FitToPicture();
+  props_.autoSize = value;
+  if (props_.autoSize) FitToPicture();
   Changed();
 }
 
 void PictureBox::BorderStyle(int value) {
   if (value != vbPictureNoBorder && value != vbPictureFixedSingle)
     runtime::Raise(formerr::kInvalidPropertyValue, "Invalid property value");
-  borderStyle_ = value;
-  if (autoSize_) FitToPicture();
+  props_.borderStyle = value;
+  if (props_.autoSize) FitToPicture();
   Changed();
 }
 
 float PictureBox::ScaleWidth() const {
-  const float frame = borderStyle_ == vbPictureNoBorder ? 0 : 2 * kFramePixels * Screen().TwipsPerPixelX();
+  const float frame = props_.borderStyle == vbPictureNoBorder ? 0 : 2 * kFramePixels * Screen().TwipsPerPixelX();
   return std::max(Width() - frame, 0.0f);
 }
 
 float PictureBox::ScaleHeight() const {
-  const float frame = borderStyle_ == vbPictureNoBorder ? 0 : 2 * kFramePixels * Screen().TwipsPerPixelY();
+  const float frame = props_.borderStyle == vbPictureNoBorder ? 0 : 2 * kFramePixels * Screen().TwipsPerPixelY();
   return std::max(Height() - frame, 0.0f);
 }
 
 void PictureBox::FitToPicture() {
-  const float frame = borderStyle_ == vbPictureNoBorder ? 0 : 2 * kFramePixels;
-  Width((static_cast<float>(picture_.widthPixels) + frame) * Screen().TwipsPerPixelX());
-  Height((static_cast<float>(picture_.heightPixels) + frame) * Screen().TwipsPerPixelY());
+  const float frame = props_.borderStyle == vbPictureNoBorder ? 0 : 2 * kFramePixels;
+  Width((static_cast<float>(props_.picture.widthPixels) + frame) * Screen().TwipsPerPixelX());
+  Height((static_cast<float>(props_.picture.heightPixels) + frame) * Screen().TwipsPerPixelY());
 }
 
 std::string PictureBox::Describe() const {
-  if (picture_.path.empty()) return {};
-  return FileName(picture_.path) + " " + std::to_string(picture_.widthPixels) + "x" +
-         std::to_string(picture_.heightPixels);
-}
-
-void PictureBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  const auto& box = static_cast<const PictureBox&>(other);
-  picture_ = box.picture_;
-  autoSize_ = box.autoSize_;
-  borderStyle_ = box.borderStyle_;
+  if (props_.picture.path.empty()) return {};
+  return FileName(props_.picture.path) + " " + std::to_string(props_.picture.widthPixels) + "x" +
+         std::to_string(props_.picture.heightPixels);
 }
 
 }  // namespace platform::forms

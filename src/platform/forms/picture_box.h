@@ -8,6 +8,7 @@
 // natural size in twips through the screen's twips per pixel.
 
 #include <string>
+#include <string_view>
 
 #include "platform/forms/controls.h"
 
@@ -25,19 +26,30 @@ struct StdPicture {
 // those; the caller's picture stays as it was.
 StdPicture LoadPicture(const std::string& path);
 
+// LoadResPicture of a library whose bitmap resources lie in `folder` as
+// <id>.bmp: the file of resource `id`, which the library's images show.
+// Raises 326 "Resource with identifier 'id' not found" when there is none.
+std::string ResourceBitmap(std::string_view folder, long id);
+
 enum PictureBoxBorder : int { vbPictureNoBorder = 0, vbPictureFixedSingle = 1 };
 
-class PictureBox : public Control {
+struct PictureBoxProperties {
+  StdPicture picture;
+  bool autoSize = false;
+  int borderStyle = vbPictureFixedSingle;
+};
+
+class PictureBox : public Designed<PictureBoxProperties> {
  public:
   std::string_view TypeName() const override { return "PictureBox"; }
 
-  const StdPicture& Picture() const { return picture_; }
+  const StdPicture& Picture() const { return props_.picture; }
   void Picture(StdPicture value);
   // Sizes the box to its picture now and whenever the picture changes.
-  bool AutoSize() const { return autoSize_; }
+  bool AutoSize() const { return props_.autoSize; }
   void AutoSize(bool value);
   // 0 none, 1 a 3D frame of 2 pixels on each side (else 380).
-  int BorderStyle() const { return borderStyle_; }
+  int BorderStyle() const { return props_.borderStyle; }
   void BorderStyle(int value);
   float ScaleWidth() const;
   float ScaleHeight() const;
@@ -45,13 +57,9 @@ class PictureBox : public Control {
 
  protected:
   bool HasTabIndex() const override { return false; }
-  void CopyFrom(const Control& other) override;
 
  private:
   void FitToPicture();
-  StdPicture picture_;
-  bool autoSize_ = false;
-  int borderStyle_ = vbPictureFixedSingle;
 };
 
 }  // namespace platform::forms

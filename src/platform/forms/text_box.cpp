@@ -70,20 +70,19 @@ TextBox::TextBox() {
 }
 
 void TextBox::Text(std::string value) {
-  if (value == text_) return;
-  text_ = std::move(value);
-  anchor_ = caret_ = Length(text_);
+  if (value == props_.text) return;
+  props_.text = std::move(value);
+  anchor_ = caret_ = Length(props_.text);
   canUndo_ = typing_ = false;
   Changed();
   FormAccess::RaiseChange(*this);
 }
 
-std::string TextBox::Describe() const { return "text \"" + text_ + "\""; }
+std::string TextBox::Describe() const { return "text \"" + props_.text + "\""; }
 
 void TextBox::CopyFrom(const Control& other) {
-  Control::CopyFrom(other);
-  text_ = static_cast<const TextBox&>(other).text_;
-  anchor_ = caret_ = Length(text_);
+  Designed::CopyFrom(other);
+  anchor_ = caret_ = Length(props_.text);
 }
 
 long TextBox::SelStart() const { return std::min(anchor_, caret_); }
@@ -104,22 +103,22 @@ void TextBox::SelLength(long value) {
 }
 
 std::string TextBox::SelText() const {
-  const std::size_t from = Offset(text_, SelStart());
-  return text_.substr(from, Offset(text_, SelStart() + SelLength()) - from);
+  const std::size_t from = Offset(props_.text, SelStart());
+  return props_.text.substr(from, Offset(props_.text, SelStart() + SelLength()) - from);
 }
 
 void TextBox::SelText(std::string value) { Replace(value, false); }
 
 void TextBox::Place(long anchor, long caret) {
-  const long end = Length(text_);
+  const long end = Length(props_.text);
   anchor_ = std::clamp(anchor, 0L, end);
   caret_ = std::clamp(caret, 0L, end);
   typing_ = false;
 }
 
 void TextBox::Apply(State next) {
-  const bool changed = next.text != text_;
-  text_ = std::move(next.text);
+  const bool changed = next.text != props_.text;
+  props_.text = std::move(next.text);
   anchor_ = next.anchor;
   caret_ = next.caret;
   Changed();
@@ -132,11 +131,12 @@ void TextBox::Replace(const std::string& with, bool typing) {
   // Like the desktop's text boxes, one step of undo: a run of typing counts
   // as one, and undoing twice brings the undone text back.
   if (!typing || !typing_) {
-    undo_ = State{text_, anchor_, caret_};
+    undo_ = State{props_.text, anchor_, caret_};
     canUndo_ = true;
   }
   const long at = start + Length(with);
-  State next{text_.substr(0, Offset(text_, start)) + with + text_.substr(Offset(text_, end)), at, at};
+  State next{props_.text.substr(0, Offset(props_.text, start)) + with + props_.text.substr(Offset(props_.text, end)),
+             at, at};
   Apply(std::move(next));
   typing_ = typing;
 }
@@ -144,7 +144,7 @@ void TextBox::Replace(const std::string& with, bool typing) {
 void TextBox::PersonTyped(int key) {
   switch (key) {
     case kSelectAll:
-      Place(0, Length(text_));
+      Place(0, Length(props_.text));
       Changed();
       return;
     case kCopy:
@@ -165,7 +165,7 @@ void TextBox::PersonTyped(int key) {
     case kUndo: {
       if (!canUndo_) return;
       State back = undo_;
-      undo_ = State{text_, anchor_, caret_};
+      undo_ = State{props_.text, anchor_, caret_};
       Apply(std::move(back));
       typing_ = false;
       return;
@@ -192,7 +192,7 @@ bool TextBox::PersonKey(int keyCode, int shift) {
   long to = caret_;
   switch (keyCode) {
     case vbKeyHome: to = 0; break;
-    case vbKeyEnd: to = Length(text_); break;
+    case vbKeyEnd: to = Length(props_.text); break;
     case vbKeyLeft: to = selected && !extend ? SelStart() : caret_ - 1; break;
     case vbKeyRight: to = selected && !extend ? SelStart() + SelLength() : caret_ + 1; break;
     case vbKeyDelete:

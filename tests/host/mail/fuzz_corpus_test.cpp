@@ -4,35 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "fuzz/mail_entries.h"
-#include "host/mail/mail_support.h"
+#include "fuzz/replay.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-template <class Entry>
-void Replay(const std::string& target, Entry entry) {
-  const fs::path folder = fs::path(LUMIVANE_TEST_DATA) / "fuzz" / target;
-  ASSERT_TRUE(fs::is_directory(folder)) << folder;
-  int files = 0;
-  for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
-    if (file.path().filename().string().front() == '.') continue;  // .gitattributes
-    SCOPED_TRACE(file.path().filename().string());
-    const std::string bytes = mail_test::ReadBytes(file.path());
-    EXPECT_EQ(entry(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())), "");
-    ++files;
-  }
-  EXPECT_GT(files, 0);
-}
-
 // Findings kept under names that say what they broke.
 std::string Finding(const std::string& name) {
-  const std::string bytes = mail_test::ReadBytes(fs::path(LUMIVANE_TEST_DATA) / "fuzz" / "mail_message" / name);
+  const std::vector<std::uint8_t> bytes = fuzz::InputBytes(fuzz::CorpusFolder("mail_message") / name);
   if (bytes.empty()) return "no finding " + name;
-  return fuzz::MailMessage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return fuzz::MailMessage(bytes);
 }
 
 TEST(MailFuzzFindings, AnAttachedMessageKeepsItsBytesWhenASaveChangesTheLayoutAroundIt) {
@@ -49,7 +30,7 @@ TEST(MailFuzzFindings, RemovingTheRootOfARelatedPartKeepsItsInlinePartsInline) {
   EXPECT_EQ(Finding("related-root-removed"), "");
 }
 
-TEST(MailFuzzCorpus, MailMessage) { Replay("mail_message", fuzz::MailMessage); }
-TEST(MailFuzzCorpus, AttachmentName) { Replay("attachment_name", fuzz::AttachmentName); }
+TEST(MailFuzzCorpus, MailMessage) { fuzz::Replay("mail_message", fuzz::MailMessage); }
+TEST(MailFuzzCorpus, AttachmentName) { fuzz::Replay("attachment_name", fuzz::AttachmentName); }
 
 }  // namespace

@@ -117,7 +117,7 @@ std::shared_ptr<Folder> MailLink::AddFolder(Store& store, const std::shared_ptr<
       header.itemClass = itemClass;
       header.sent = message->Sent();
       header.downloadState = olFullItem;
-      header.locator = message->File().string();
+      header.locator = message->PathText();
       into.AddStoredItem(message->EntryID(), std::move(header), std::make_shared<MessageSource>(self, message));
     }
   });
@@ -140,6 +140,19 @@ std::string MailLink::PathOf(const std::shared_ptr<Folder>& folder) const {
 
 std::shared_ptr<mail::Message> MailLink::MessageOf(const std::shared_ptr<Item>& item) const {
   return item ? mail_->FindMessage(item->EntryID()) : nullptr;
+}
+
+std::vector<std::optional<std::int64_t>> MailLink::DatesOf(const std::vector<std::shared_ptr<Item>>& items) const {
+  std::vector<std::shared_ptr<mail::Message>> messages;
+  messages.reserve(items.size());
+  for (const auto& item : items) {
+    try {
+      messages.push_back(MessageOf(item));
+    } catch (...) {
+      messages.push_back(nullptr);  // its EntryID cannot be had: no message to date
+    }
+  }
+  return mail::Message::Dates(messages);
 }
 
 MailLink::MessageParts& MailLink::PartsOf(const std::string& entryId, const std::shared_ptr<mail::Message>& message) {

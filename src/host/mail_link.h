@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ class MailLink : public StoreBackend, public std::enable_shared_from_this<MailLi
   // The message file behind one of the link's items (its sender and date
   // for a message list); nullptr for an item composed here.
   std::shared_ptr<mail::Message> MessageOf(const std::shared_ptr<Item>& item) const;
+  // The Date of each item's message, read for all at once (mail::Message::
+  // Dates); none for an item with no message, or whose message has no Date
+  // or cannot be read.
+  std::vector<std::optional<std::int64_t>> DatesOf(const std::vector<std::shared_ptr<Item>>& items) const;
   // Every folder with its mail path, in the order they were added.
   const std::vector<std::pair<std::string, std::shared_ptr<Folder>>>& Folders() const { return folders_; }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -209,21 +210,34 @@ TEST_F(ExplorerWindowTest, ASecondExplorerGetsItsOwnWindowAndClosingFollowsTheHo
 }
 
 // Over real mail the list is ordered by date, oldest first, whatever the
-// files are called; an item saved with an attachment less shows so at once
-// in the list and in its open message window, without a folder switch; the
-// subject column takes what a wider window gains.
+// files are called: messages without a Date or with one that cannot be read
+// come first, and messages of the same date stay in the folder's order; the
+// attachment names come from another thread and fill the rows in place; an
+// item saved with an attachment less shows so at once in the list and in its
+// open message window, without a folder switch; the subject column takes
+// what a wider window gains.
 TEST(ExplorerWindowOfAFile, ListsOldestFirstAndShowsASavedItemAtOnce) {
   mail_test::Scratch scratch;
   const std::string basic = mail_test::ReadBytes(mail_test::Fixture("basic.eml"));
-  const auto dated = [&](const std::string& date) {
+  const std::string date = "Date: Mon, 4 May 2026 10:00:00 +0200\n";
+  const auto dated = [&](const std::string& field) {
     std::string bytes = basic;
-    const std::string old = "Mon, 4 May 2026 10:00:00 +0200";
-    bytes.replace(bytes.find(old), old.size(), date);
+    bytes.replace(bytes.find(date), date.size(), field);
     return bytes;
   };
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/1.a:2,S", dated("Wed, 6 May 2026 10:00:00 +0200"));
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/2.b:2,S", dated("Fri, 1 May 2026 10:00:00 +0200"));
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/3.c:2,S", dated("Sun, 3 May 2026 10:00:00 +0200"));
+  const struct {
+    const char* file;
+    std::string date;
+  } files[] = {
+      {"1.a:2,S", "Date: Wed, 6 May 2026 10:00:00 +0200\n"},
+      {"2.b:2,S", "Date: Fri, 1 May 2026 10:00:00 +0200\n"},
+      {"3.c:2,S", "Date: Sun, 3 May 2026 10:00:00 +0200\n"},
+      {"4.d:2,S", ""},                                        // no Date
+      {"0.e:2,S", "Date: sometime in May\n"},                 // one that cannot be read
+      {"5.f:2,S", "Date: Fri, 1 May 2026 08:00:00 +0000\n"},  // the same moment as 2.b
+      {"6.g:2,S", "Date:\n"},                                 // an empty one
+  };
+  for (const auto& f : files) mail_test::WriteBytes(scratch.root() / "Inbox/cur" / f.file, dated(f.date));
   host::Host client;
   auto link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
   auto inbox = link->FolderAt("Inbox");
@@ -237,11 +251,24 @@ TEST(ExplorerWindowOfAFile, ListsOldestFirstAndShowsASavedItemAtOnce) {
     for (int row = 0; row < list.rowCount(); ++row) texts << list.index(row, c).data().toString();
     return texts;
   };
-  std::vector<std::string> files;
-  for (int row = 0; row < list.rowCount(); ++row) files.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
-  EXPECT_EQ(files, std::vector<std::string>({"2.b", "3.c", "1.a"}));
+  std::vector<std::string> names;
+  for (int row = 0; row < list.rowCount(); ++row) names.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
+  EXPECT_EQ(names, std::vector<std::string>({"0.e", "4.d", "6.g", "2.b", "5.f", "3.c", "1.a"}));
+
+  // Asked for as the rows are drawn; each comes into its row, no row moves.
+  QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+  EXPECT_EQ(column(host::qt::MessageListModel::kAttachments), QStringList(7, ""));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !column(host::qt::MessageListModel::kAttachments).contains(""); }));
+  EXPECT_EQ(changed.size(), 7);
+  std::vector<std::string> after;
+  for (int row = 0; row < list.rowCount(); ++row) after.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
+  EXPECT_EQ(after, names);
   const QString before = column(host::qt::MessageListModel::kAttachments)[1];
   ASSERT_TRUE(before.startsWith("beach.jpg, "));
+  QStringList read;
+  for (const auto& attachment : list.ItemAt(1)->AttachmentList())
+    read << QString::fromStdString(attachment->Data().fileName);
+  EXPECT_EQ(before, read.join(", ")) << "as the item itself names them";
 
   auto item = list.ItemAt(1);
   client.App()->OpenInspector(item);

@@ -1,12 +1,16 @@
 #include "host/mail/store.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <set>
+#include <unordered_map>
 
 #include "host/mail/atomic_file.h"
 #include "host/mail/mime.h"
@@ -30,6 +34,15 @@ constexpr int kMaxFolderDepth = 16;
 bool IsMaildir(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir / "cur", ec) || fs::is_directory(dir / "new", ec);
+}
+
+// A regular file, or a link to one, as the listing `entry` of the folder
+// `dir` shows it: a stat only where the listing cannot tell.
+bool IsFile(int dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return ::fstatat(dir, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // Subdirectories only, never through a link: a link back up would loop.
@@ -261,9 +274,12 @@ std::shared_ptr<Message> Store::FindMessage(std::string_view entry_id) const {
   if (entry_id.empty() || !detail::HexDecode(entry_id, decoded)) return nullptr;
   const std::size_t slash = decoded.rfind('/');
   if (slash == std::string::npos) return nullptr;
-  const auto it = by_key_.find(decoded.substr(0, slash));
+  // Looked up in parts, with no copy of them: a list looks up every
+  // message of a folder by its item's EntryID.
+  const std::string_view whole(decoded);
+  const auto it = by_key_.find(whole.substr(0, slash));
   if (it == by_key_.end()) return nullptr;
-  return it->second->FindMessage(decoded.substr(slash + 1));
+  return it->second->FindMessage(whole.substr(slash + 1));
 }
 
 const std::vector<std::shared_ptr<Message>>& Folder::Messages() {
@@ -273,41 +289,38 @@ const std::vector<std::shared_ptr<Message>>& Folder::Messages() {
 
 std::shared_ptr<Message> Folder::FindMessage(std::string_view unique_name) {
   Messages();
-  const auto it = by_unique_.find(std::string(unique_name));
+  const auto it = by_unique_.find(unique_name);
   return it == by_unique_.end() ? nullptr : messages_[it->second];
 }
 
 void Folder::Refresh() {
   struct Found {
     std::string unique;
-    std::string subdir;
+    const char* subdir;
     std::string file_name;
   };
   std::vector<Found> found;
-  std::set<std::string> seen;
-  const auto scan = [&](const fs::path& dir, const std::string& subdir) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec == std::errc::no_such_file_or_directory && format_ == FolderFormat::Maildir) return;  // see IsMaildir
-    if (ec)
+  // Read with readdir itself: a folder may hold a hundred thousand
+  // messages, and the walk's own types save a stat and a path object each.
+  const auto scan = [&](const fs::path& dir, const char* subdir) {
+    DIR* const listing = ::opendir(dir.c_str());
+    if (listing == nullptr && errno == ENOENT && format_ == FolderFormat::Maildir) return;  // see IsMaildir
+    if (listing == nullptr)
       runtime::Raise(runtime::err::kPathFileAccessError,
-                     "Could not list the folder '" + dir.string() + "': " + ec.message());
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      if (!it->is_regular_file(type_ec)) continue;
-      const std::string name = it->path().filename().string();
-      if (name.empty() || name[0] == '.') continue;
-      std::string unique = name;
+                     "Could not list the folder '" + dir.string() + "': " + std::generic_category().message(errno));
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, ::closedir);
+    while (const dirent* entry = ::readdir(listing)) {
+      if (entry->d_name[0] == '.' || !IsFile(::dirfd(listing), *entry)) continue;
+      std::string name = entry->d_name;
+      std::string unique;
       if (format_ == FolderFormat::Maildir) {
         unique = name.substr(0, name.find(':'));
       } else {
         const std::size_t dot = name.rfind('.');
         if (dot == std::string::npos || !runtime::TextEqual(std::string_view(name).substr(dot), ".eml")) continue;
+        unique = name;
       }
-      // A unique name in both cur/ and new/ (a crash between two renames)
-      // is listed once, from cur/.
-      if (!seen.insert(unique).second) continue;
-      found.push_back({std::move(unique), subdir, name});
+      found.push_back({std::move(unique), subdir, std::move(name)});
     }
   };
   if (format_ == FolderFormat::Maildir) {
@@ -316,29 +329,37 @@ void Folder::Refresh() {
   } else {
     scan(dir_, "");
   }
-  std::sort(found.begin(), found.end(),
-            [](const Found& a, const Found& b) { return detail::LessCaseBlind(a.unique, b.unique); });
+  // Names equal without regard to case stand in byte order, so the same
+  // unique name twice (in cur/ and new/: a crash between two renames) comes
+  // together, first as it was found: it is listed once, from cur/.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return detail::LessCaseBlind(a.unique, b.unique); });
+  found.erase(
+      std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.unique == b.unique; }),
+      found.end());
 
   std::vector<std::shared_ptr<Message>> messages;
-  std::map<std::string, std::size_t> by_unique;
+  messages.reserve(found.size());
+  decltype(by_unique_) by_unique;
+  by_unique.reserve(found.size());
   for (Found& f : found) {
     std::shared_ptr<Message> message;
     if (auto old = by_unique_.find(f.unique); old != by_unique_.end()) {
       message = messages_[old->second];
-      message->Moved(f.subdir, f.file_name);
+      message->Moved(f.subdir, std::move(f.file_name));
     } else {
       MessagePlace place;
       place.folder_dir = dir_;
       place.maildir = format_ == FolderFormat::Maildir;
       place.subdir = f.subdir;
-      place.file_name = f.file_name;
+      place.file_name = std::move(f.file_name);
       place.unique = f.unique;
       place.folder_key = key_;
       place.drafts_folder = drafts_;
       place.faults = faults_;
       message = std::make_shared<Message>(std::move(place));
     }
-    by_unique[f.unique] = messages.size();
+    by_unique.emplace(std::move(f.unique), messages.size());
     messages.push_back(std::move(message));
   }
   messages_ = std::move(messages);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mail/message.h"
@@ -101,7 +102,12 @@ class Folder {
 
   bool listed_ = false;
   std::vector<std::shared_ptr<Message>> messages_;
-  std::map<std::string, std::size_t> by_unique_;
+  // Looked up by a part of an EntryID, without a copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> by_unique_;
 };
 
 class Store {
@@ -133,7 +139,7 @@ class Store {
   std::filesystem::path root_;
   std::shared_ptr<WriteFaults> faults_;
   std::vector<std::shared_ptr<Folder>> folders_;
-  std::map<std::string, std::shared_ptr<Folder>> by_key_;
+  std::map<std::string, std::shared_ptr<Folder>, std::less<>> by_key_;
 };
 
 }  // namespace host::mail

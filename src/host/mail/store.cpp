@@ -1,7 +1,11 @@
 #include "host/mail/store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "host/mail/atomic_file.h"
@@ -24,9 +29,6 @@ namespace host::mail {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Plain folders inside plain folders deeper than this are not listed.
-constexpr int kMaxFolderDepth = 16;
 
 // A Maildir copied by a tool that keeps no empty folders may have lost new/
 // or tmp/ (tmp/ is made again when a message is written): either of cur/
@@ -45,17 +47,87 @@ bool IsFile(int dir, const dirent& entry) {
   return ::fstatat(dir, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// Subdirectories only, never through a link: a link back up would loop.
-std::vector<std::string> SubdirectoryNames(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (it->is_symlink(type_ec) || !it->is_directory(type_ec)) continue;
-    names.push_back(it->path().filename().string());
+// The file system of `dir` is the system's own (processes, devices, kernel
+// objects, mount triggers), never a person's files: a walk from "/" would
+// otherwise spend minutes in /proc and /sys. devtmpfs says it is tmpfs,
+// which may well hold mail; the mount table tells the two apart.
+bool IsSystemFileSystem(const fs::path& dir, dev_t device) {
+  struct statfs fs {};
+  if (::statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+    case HUGETLBFS_MAGIC:
+    case RDTGROUP_SUPER_MAGIC:
+    case 0x62656570:  // configfs
+    case 0x19800202:  // mqueue
+    case 0x65735543:  // fusectl
+      return true;
+    case TMPFS_MAGIC: break;
+    default: return false;
   }
-  return names;
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (std::string line; std::getline(mounts, line);) {
+    // "36 25 0:5 / /dev rw,nosuid - devtmpfs udev rw,...": the third field
+    // is the device, the one after " - " the type.
+    std::istringstream fields(line);
+    std::string mount_id, parent, numbers;
+    fields >> mount_id >> parent >> numbers;
+    const std::size_t dash = line.find(" - ");
+    if (numbers == id && dash != std::string::npos && line.compare(dash + 3, 9, "devtmpfs ") == 0) return true;
+  }
+  return false;
 }
+
+// What a walk finds in one directory: its subdirectories (never through a
+// link: a link back up would loop), in name order, and whether it holds
+// mail files.
+struct Listing {
+  std::vector<std::string> folders;
+  bool eml = false;
+};
+
+Listing List(const fs::path& dir) {
+  Listing listing;
+  DIR* const open = ::opendir(dir.c_str());
+  if (open == nullptr) return listing;
+  const std::unique_ptr<DIR, int (*)(DIR*)> closing(open, ::closedir);
+  while (const dirent* entry = ::readdir(open)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(open), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (type == DT_DIR) {
+      listing.folders.emplace_back(name);
+    } else if (type == DT_REG && name.size() > 4 && runtime::TextEqual(name.substr(name.size() - 4), ".eml")) {
+      listing.eml = true;
+    }
+  }
+  std::sort(listing.folders.begin(), listing.folders.end(),
+            [](const std::string& a, const std::string& b) { return detail::LessCaseBlind(a, b); });
+  return listing;
+}
+
+std::vector<std::string> SubdirectoryNames(const fs::path& dir) { return List(dir).folders; }
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -77,6 +149,11 @@ std::string JoinPath(const std::string& parent, const std::string& name) {
 
 struct StoreBuilder {
   Store& store;
+  WalkLimits limits = {};
+  int folders_made = 0;
+  bool too_deep = false;
+  bool too_many = false;
+  bool mail_seen = false;  // a Maildir, an .eml file, a folder settings file
 
   std::shared_ptr<Folder> Make(std::string name, const std::string& parent_path, FolderFormat format, fs::path dir) {
     std::shared_ptr<Folder> folder(new Folder());
@@ -87,15 +164,17 @@ struct StoreBuilder {
     folder->key_ = folder->dir_ == store.root_ ? std::string() : folder->dir_.lexically_relative(store.root_).string();
     folder->faults_ = store.faults_;
     folder->drafts_ = runtime::TextEqual(folder->name_, "Drafts");
-    ReadSettings(*folder);
+    mail_seen = ReadSettings(*folder) || mail_seen;
+    ++folders_made;
     store.by_key_[folder->key_] = folder;
     return folder;
   }
 
-  static void ReadSettings(Folder& folder) {
+  // Whether the folder has a settings file.
+  static bool ReadSettings(Folder& folder) {
     const fs::path file = folder.dir_ / kFolderSettingsFile;
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
+    if (!fs::exists(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) runtime::Raise(runtime::err::kPathFileAccessError, "Could not read '" + file.string() + "'");
     std::string line;
@@ -132,6 +211,7 @@ struct StoreBuilder {
         fail("unknown setting '" + std::string(key) + "'");
       }
     }
+    return true;
   }
 
   // Maildir++ folders of the Maildir `dir`: ".A" and ".A.B" become A and its
@@ -181,20 +261,34 @@ struct StoreBuilder {
     }
   }
 
-  // Subdirectories of a plain directory, each a Maildir or a plain folder.
-  void AddPlain(const fs::path& dir, std::vector<std::shared_ptr<Folder>>& into, const std::string& parent_path,
-                int depth) {
-    if (depth > kMaxFolderDepth) return;
-    for (const std::string& name : SubdirectoryNames(dir)) {
-      if (name.empty() || name[0] == '.') continue;
+  // Subdirectories of a plain directory, each a Maildir or a plain folder;
+  // none on a file system of the system's own.
+  void AddPlain(const fs::path& dir, dev_t device, std::vector<std::shared_ptr<Folder>>& into,
+                const std::string& parent_path, int depth) {
+    const Listing listing = List(dir);
+    mail_seen = mail_seen || listing.eml;
+    for (const std::string& name : listing.folders) {
+      if (name[0] == '.') continue;
+      if (depth + 1 > limits.depth) {
+        too_deep = true;
+        return;
+      }
+      if (folders_made >= limits.folders) {
+        too_many = true;
+        return;
+      }
       const fs::path sub = dir / name;
+      struct stat st {};
+      if (::lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if (st.st_dev != device && IsSystemFileSystem(sub, st.st_dev)) continue;
       if (IsMaildir(sub)) {
+        mail_seen = true;
         auto folder = Make(name, parent_path, FolderFormat::Maildir, sub);
         AddMaildirPlusPlus(sub, folder->folders_, folder->path_);
         into.push_back(std::move(folder));
       } else {
         auto folder = Make(name, parent_path, FolderFormat::Eml, sub);
-        AddPlain(sub, folder->folders_, folder->path_, depth + 1);
+        AddPlain(sub, st.st_dev, folder->folders_, folder->path_, depth + 1);
         into.push_back(std::move(folder));
       }
     }
@@ -206,22 +300,42 @@ struct StoreBuilder {
   }
 };
 
-std::shared_ptr<Store> Store::Open(const fs::path& root) {
+std::shared_ptr<Store> Store::Open(const fs::path& root, const WalkLimits& limits) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(root, ec);
-  if (ec || !fs::is_directory(canonical, ec))
+  struct stat st {};
+  if (ec || ::stat(canonical.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     runtime::Raise(runtime::err::kPathNotFound, "The mail store '" + root.string() + "' is not a folder");
+  const auto not_a_store = [&](const std::string& why) {
+    runtime::Raise(runtime::err::kPathFileAccessError,
+                   "The folder '" + root.string() + "' is not a mail store: " + why +
+                       ". A mail store is a Maildir, or a folder of Maildirs and folders of .eml files.");
+  };
+  if (IsSystemFileSystem(canonical, st.st_dev)) not_a_store("it holds what the system shows of itself, not files");
 
   std::shared_ptr<Store> store(new Store());
   store->root_ = canonical;
   store->faults_ = std::make_shared<WriteFaults>();
-  StoreBuilder builder{*store};
+  StoreBuilder builder{*store, limits};
   if (IsMaildir(canonical)) {
     store->folders_.push_back(builder.Make("Inbox", "", FolderFormat::Maildir, canonical));
     builder.AddMaildirPlusPlus(canonical, store->folders_, "");
   } else {
-    builder.AddPlain(canonical, store->folders_, "", 0);
+    builder.AddPlain(canonical, st.st_dev, store->folders_, "", 0);
+    // An empty folder is a new store; one full of other things is none.
+    if (!builder.mail_seen && (!store->folders_.empty() || !fs::is_empty(canonical, ec)))
+      not_a_store("no Maildir, no .eml file and no " + std::string(kFolderSettingsFile) + " file in it" +
+                  (builder.too_many || builder.too_deep
+                       ? " (within the first " + std::to_string(limits.folders) + " folders, " +
+                             std::to_string(limits.depth) + " levels deep)"
+                       : std::string()));
   }
+  if (builder.too_many)
+    store->unlisted_ = "Only the first " + std::to_string(limits.folders) + " folders of the mail store '" +
+                       canonical.string() + "' are listed.";
+  else if (builder.too_deep)
+    store->unlisted_ = "Folders more than " + std::to_string(limits.depth) + " levels deep in the mail store '" +
+                       canonical.string() + "' are not listed.";
   StoreBuilder::SortAll(store->folders_);
   // What saves that were killed left in tmp/, as Maildir readers are
   // expected to clear it; only our own files, and only old ones.

@@ -6,10 +6,11 @@
 // main to the first paint of the mail client's main window, with the add-in
 // loaded from its registration and its toolbar drawn, over
 //  (a) the sample mail,
-//  (b) one folder of 10,000 and one of 100,000 synthetic messages of 1 KB
-//      (or N only, with --messages), and
-//  (c) one folder of 30 messages of 8 MB beside one of 30 of 1 KB: a first
-//      paint that does not depend on the size of the messages;
+//  (b) one folder of 30 messages of 8 MB beside one of 30 of 1 KB: a first
+//      paint that does not depend on the size of the messages, and
+//  (c) one folder of 10,000 and one of 100,000 synthetic messages of 1 KB
+//      (or N only, with --messages), with the share of the folder in the
+//      first paint (less that of the 30 messages of 1 KB);
 // then, over (b) and (c), how long one page of the message list takes to
 // read and paint while scrolling through the whole folder. Beside each
 // figure stands the floor, in the same run: a loop of our own that lists the
@@ -40,12 +41,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/profile.h"
@@ -301,6 +304,14 @@ double Get(const Values& all, const std::string& key) {
 
 double Mb(double kb) { return kb / 1024; }
 
+// How busy the machine is: the figures of a loaded machine say little.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,12 +377,16 @@ int main(int argc, char** argv) {
     fs::path store;  // empty: the sample mail
     bool cold = false;
   };
-  std::vector<Case> cases = {{"sample mail", {}}};
-  for (int n : sizes) cases.push_back({"synthetic folder of 1 KB messages", SyntheticFolder(work, n, 1), cold});
-  // Messages of 8 MB (a picture of 6,000 KB, base64), and the same number of 1 KB.
-  cases.push_back({"30 messages of 1 KB", SyntheticFolder(work, 30, 1)});
+  // 30 messages of 1 KB first: the start of the windows over a folder too
+  // small to count, against which the larger folders' share is told.
+  const std::string small = "30 messages of 1 KB";
+  std::vector<Case> cases = {{"sample mail", {}}, {small, SyntheticFolder(work, 30, 1)}};
+  // Messages of 8 MB (a picture of 6,000 KB, base64).
   cases.push_back({"30 messages of 8 MB", SyntheticFolder(work, 30, 6000)});
+  for (int n : sizes) cases.push_back({"synthetic folder of 1 KB messages", SyntheticFolder(work, n, 1), cold});
 
+  std::printf("load average (1, 5, 15 minutes) at the start: %s; %u cores\n", LoadAverage().c_str(),
+              std::thread::hardware_concurrency());
   int failures = 0;
   std::string noCold;
   std::map<std::string, double> paints;
@@ -406,9 +421,14 @@ int main(int argc, char** argv) {
         "%s, %.0f messages shown: first paint of the main window %.1f ms after main "
         "(QApplication %.1f ms, host started with the add-in %.1f ms); peak memory %.1f MB\n",
         c.title.c_str(), Get(all, "rows"), paint, Get(all, "qapplication"), Get(all, "host"), Mb(Get(all, "peakkb")));
-    if (!floor.empty())
-      std::printf("  floor, each header block read: %.1f ms (%.2fx); its peak memory %.1f MB\n", Get(floor, "floor"),
-                  paint / std::max(0.001, Get(floor, "floor")), Mb(Get(floor, "peakkb")));
+    if (!floor.empty()) {
+      const double least = std::max(0.001, Get(floor, "floor"));
+      std::printf("  floor, each header block read: %.1f ms (%.2fx); its peak memory %.1f MB\n", least, paint / least,
+                  Mb(Get(floor, "peakkb")));
+      if (c.title != small && paints.count(small) != 0 && Get(all, "rows") > 1000)
+        std::printf("  the folder's share, the first paint less that of %s: %.1f ms (%.2fx the floor)\n", small.c_str(),
+                    paint - paints[small], (paint - paints[small]) / least);
+    }
     if (all.count("page"))
       std::printf("  scrolling: %.2f ms per page read and painted (worst %.2f ms)\n", Get(all, "page"),
                   Get(all, "worstpage"));
@@ -424,10 +444,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (paints["30 messages of 1 KB"] > 0)
-    std::printf("first paint of 30 messages of 8 MB over that of 30 of 1 KB: %.2fx\n",
-                paints["30 messages of 8 MB"] / paints["30 messages of 1 KB"]);
+  if (paints[small] > 0)
+    std::printf("first paint of 30 messages of 8 MB over that of %s: %.2fx\n", small.c_str(),
+                paints["30 messages of 8 MB"] / paints[small]);
   if (cold && !noCold.empty()) std::printf("cold runs: none, %s\n", noCold.c_str());
-  std::printf("median of %d runs; offscreen\n", runs);
+  std::printf("median of %d runs; offscreen; load average at the end: %s\n", runs, LoadAverage().c_str());
   return failures == 0 ? 0 : 1;
 }

@@ -209,75 +209,94 @@ TEST_F(ExplorerWindowTest, ASecondExplorerGetsItsOwnWindowAndClosingFollowsTheHo
   EXPECT_FALSE(host->Running());
 }
 
-// Over real mail the list is ordered by date, oldest first, whatever the
-// files are called: messages without a Date or with one that cannot be read
-// come first, and messages of the same date stay in the folder's order; the
-// attachment names come from another thread and fill the rows in place; an
-// item saved with an attachment less shows so at once in the list and in its
-// open message window, without a folder switch; the subject column takes
-// what a wider window gains.
-TEST(ExplorerWindowOfAFile, ListsOldestFirstAndShowsASavedItemAtOnce) {
-  mail_test::Scratch scratch;
-  const std::string basic = mail_test::ReadBytes(mail_test::Fixture("basic.eml"));
-  const std::string date = "Date: Mon, 4 May 2026 10:00:00 +0200\n";
-  const auto dated = [&](const std::string& field) {
-    std::string bytes = basic;
-    bytes.replace(bytes.find(date), date.size(), field);
-    return bytes;
-  };
-  const struct {
-    const char* file;
-    std::string date;
-  } files[] = {
-      {"1.a:2,S", "Date: Wed, 6 May 2026 10:00:00 +0200\n"},
-      {"2.b:2,S", "Date: Fri, 1 May 2026 10:00:00 +0200\n"},
-      {"3.c:2,S", "Date: Sun, 3 May 2026 10:00:00 +0200\n"},
-      {"4.d:2,S", ""},                                        // no Date
-      {"0.e:2,S", "Date: sometime in May\n"},                 // one that cannot be read
-      {"5.f:2,S", "Date: Fri, 1 May 2026 08:00:00 +0000\n"},  // the same moment as 2.b
-      {"6.g:2,S", "Date:\n"},                                 // an empty one
-  };
-  for (const auto& f : files) mail_test::WriteBytes(scratch.root() / "Inbox/cur" / f.file, dated(f.date));
-  host::Host client;
-  auto link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
-  auto inbox = link->FolderAt("Inbox");
-  client.App()->OpenExplorer({.folder = inbox});
-  host::qt::ClientWindows windows(client, link);
-  auto* window = windows.ExplorerWindowOf(client.App()->ActiveExplorer());
-  ASSERT_NE(window, nullptr);
-  auto& list = window->messages();
-  const auto column = [&](int c) {
+// Over real mail: a folder of messages with dates out of order, none, one
+// that cannot be read, and two of the same moment.
+class ExplorerWindowOfAFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string basic = mail_test::ReadBytes(mail_test::Fixture("basic.eml"));
+    const std::string date = "Date: Mon, 4 May 2026 10:00:00 +0200\n";
+    const struct {
+      const char* file;
+      std::string date;
+    } files[] = {
+        {"1.a:2,S", "Date: Wed, 6 May 2026 10:00:00 +0200\n"},
+        {"2.b:2,S", "Date: Fri, 1 May 2026 10:00:00 +0200\n"},
+        {"3.c:2,S", "Date: Sun, 3 May 2026 10:00:00 +0200\n"},
+        {"4.d:2,S", ""},                                        // no Date
+        {"0.e:2,S", "Date: sometime in May\n"},                 // one that cannot be read
+        {"5.f:2,S", "Date: Fri, 1 May 2026 08:00:00 +0000\n"},  // the same moment as 2.b
+        {"6.g:2,S", "Date:\n"},                                 // an empty one
+    };
+    for (const auto& f : files) {
+      std::string bytes = basic;
+      bytes.replace(bytes.find(date), date.size(), f.date);
+      mail_test::WriteBytes(scratch.root() / "Inbox/cur" / f.file, bytes);
+    }
+    link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
+    client.App()->OpenExplorer({.folder = link->FolderAt("Inbox")});
+    windows = std::make_unique<host::qt::ClientWindows>(client, link);
+    window = windows->ExplorerWindowOf(client.App()->ActiveExplorer());
+    ASSERT_NE(window, nullptr);
+  }
+
+  QStringList Column(int c) const {
     QStringList texts;
-    for (int row = 0; row < list.rowCount(); ++row) texts << list.index(row, c).data().toString();
+    for (int row = 0; row < List().rowCount(); ++row) texts << List().index(row, c).data().toString();
     return texts;
-  };
-  std::vector<std::string> names;
-  for (int row = 0; row < list.rowCount(); ++row) names.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
-  EXPECT_EQ(names, std::vector<std::string>({"0.e", "4.d", "6.g", "2.b", "5.f", "3.c", "1.a"}));
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (int row = 0; row < List().rowCount(); ++row)
+      files.push_back(link->MessageOf(List().ItemAt(row))->UniqueName());
+    return files;
+  }
+  host::qt::MessageListModel& List() const { return window->messages(); }
+  bool NamesCame() const { return !Column(host::qt::MessageListModel::kAttachments).contains(""); }
 
-  // Asked for as the rows are drawn; each comes into its row, no row moves.
-  QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-  EXPECT_EQ(column(host::qt::MessageListModel::kAttachments), QStringList(7, ""));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !column(host::qt::MessageListModel::kAttachments).contains(""); }));
+  mail_test::Scratch scratch;
+  host::Host client;
+  std::shared_ptr<host::MailLink> link;
+  std::unique_ptr<host::qt::ClientWindows> windows;
+  host::qt::ExplorerWindow* window = nullptr;
+};
+
+// Oldest first, whatever the files are called: messages without a Date or
+// with one that cannot be read come first, messages of the same date stay
+// in the folder's order. The attachment names are read on another thread
+// and come into their rows, which stay where they are.
+TEST_F(ExplorerWindowOfAFile, ListsOldestFirstAndFillsInTheAttachmentNames) {
+  const std::vector<std::string> order = {"0.e", "4.d", "6.g", "2.b", "5.f", "3.c", "1.a"};
+  EXPECT_EQ(Files(), order);
+
+  QSignalSpy changed(&List(), &QAbstractItemModel::dataChanged);
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments), QStringList(7, ""));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }));
   EXPECT_EQ(changed.size(), 7);
-  std::vector<std::string> after;
-  for (int row = 0; row < list.rowCount(); ++row) after.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
-  EXPECT_EQ(after, names);
-  const QString before = column(host::qt::MessageListModel::kAttachments)[1];
-  ASSERT_TRUE(before.startsWith("beach.jpg, "));
+  EXPECT_EQ(Files(), order);
+  const QString names = Column(host::qt::MessageListModel::kAttachments)[1];
+  EXPECT_TRUE(names.startsWith("beach.jpg, ")) << names.toStdString();
   QStringList read;
-  for (const auto& attachment : list.ItemAt(1)->AttachmentList())
+  for (const auto& attachment : List().ItemAt(1)->AttachmentList())
     read << QString::fromStdString(attachment->Data().fileName);
-  EXPECT_EQ(before, read.join(", ")) << "as the item itself names them";
+  EXPECT_EQ(names, read.join(", ")) << "as the item itself names them";
+}
 
-  auto item = list.ItemAt(1);
+// An item saved with an attachment less shows so at once in the list and in
+// its open message window, without a folder switch; the subject column
+// takes what a wider window gains.
+TEST_F(ExplorerWindowOfAFile, ShowsASavedItemAtOnce) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }));
+  const QString before = Column(host::qt::MessageListModel::kAttachments)[1];
+  ASSERT_TRUE(before.startsWith("beach.jpg, "));
+  auto item = List().ItemAt(1);
   client.App()->OpenInspector(item);
-  auto* message = windows.ActiveInspectorWindow();
+  auto* message = windows->ActiveInspectorWindow();
   ASSERT_NE(message, nullptr);
   const int shown = message->attachmentList()->count();
   item->Attachments()->Item(1)->Delete();
   item->Save();
-  EXPECT_EQ(column(host::qt::MessageListModel::kAttachments)[1], before.mid(11));
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments)[1], before.mid(11));
   ASSERT_EQ(message->attachmentList()->count(), shown - 1);
   EXPECT_EQ(message->attachmentList()->item(0)->text(), "booking.pdf");
 

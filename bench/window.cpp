@@ -244,8 +244,7 @@ int RunFloor(const fs::path& store) {
     }
     ::closedir(dir);
   }
-  std::printf("files %zu\nfloor %.1f\n", files, Ms(Clock::now()));
-  std::fprintf(stderr, "%zu bytes of header blocks\n", bytes);
+  std::printf("files %zu\nfloor %.1f\nbytes %zu\n", files, Ms(Clock::now()), bytes);
   PrintPeakMemory();
   return 0;
 }

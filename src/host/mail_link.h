@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mail/store.h"
@@ -95,8 +96,19 @@ class MailLink : public StoreBackend, public std::enable_shared_from_this<MailLi
   std::shared_ptr<Folder> AddFolder(Store& store, const std::shared_ptr<mail::Folder>& mailFolder);
   Placement FileAsSent(const ItemData& data);
 
+  // MessageOf for an item the link listed itself, without its EntryID
+  // decoded: nullptr when the item is not one of those or its message is no
+  // longer what its folder lists.
+  std::shared_ptr<mail::Message> ListedMessageOf(const std::shared_ptr<Item>& item) const;
+
   std::shared_ptr<mail::Store> mail_;
   std::vector<std::pair<std::string, std::shared_ptr<Folder>>> folders_;
+  struct Listed {
+    std::weak_ptr<Item> item;
+    std::weak_ptr<mail::Message> message;
+    std::shared_ptr<mail::Folder> folder;
+  };
+  std::unordered_map<const Item*, Listed> listed_;
   std::map<std::string, MessageParts> parts_;
   WriteObserver onWrite_;
   std::weak_ptr<Store> store_;

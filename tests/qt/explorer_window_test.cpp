@@ -233,6 +233,8 @@ class ExplorerWindowOfAFile : public ::testing::Test {
       bytes.replace(bytes.find(date), date.size(), f.date);
       mail_test::WriteBytes(scratch.root() / "Inbox/cur" / f.file, bytes);
     }
+    for (int i = 0; i < more; ++i)
+      mail_test::WriteBytes(scratch.root() / "Inbox/cur" / ("9" + std::to_string(1000 + i) + ".z:2,S"), basic);
     link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
     client.App()->OpenExplorer({.folder = link->FolderAt("Inbox")});
     windows = std::make_unique<host::qt::ClientWindows>(client, link);
@@ -254,6 +256,7 @@ class ExplorerWindowOfAFile : public ::testing::Test {
   host::qt::MessageListModel& List() const { return window->messages(); }
   bool NamesCame() const { return !Column(host::qt::MessageListModel::kAttachments).contains(""); }
 
+  int more = 0;  // messages beside those seven, all of one date
   mail_test::Scratch scratch;
   host::Host client;
   std::shared_ptr<host::MailLink> link;
@@ -280,6 +283,25 @@ TEST_F(ExplorerWindowOfAFile, ListsOldestFirstAndFillsInTheAttachmentNames) {
   for (const auto& attachment : List().ItemAt(1)->AttachmentList())
     read << QString::fromStdString(attachment->Data().fileName);
   EXPECT_EQ(names, read.join(", ")) << "as the item itself names them";
+}
+
+// Rows drawn faster than their names are read (a fast scroll through a
+// large folder) wait in a bounded queue: the ones asked for first make room
+// and are asked for again when drawn again, so every row drawn still fills.
+class ExplorerWindowOfAFolderOfMany : public ExplorerWindowOfAFile {
+ protected:
+  void SetUp() override {
+    more = 400;
+    ExplorerWindowOfAFile::SetUp();
+  }
+};
+
+TEST_F(ExplorerWindowOfAFolderOfMany, EveryRowDrawnFillsInTheEnd) {
+  ASSERT_EQ(List().rowCount(), 407);
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments).count(""), 407);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }, 20000));
+  const QStringList names = Column(host::qt::MessageListModel::kAttachments);
+  EXPECT_EQ(names.count(names[1]), 407);
 }
 
 // An item saved with an attachment less shows so at once in the list and in

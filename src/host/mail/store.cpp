@@ -409,9 +409,10 @@ std::shared_ptr<Message> Folder::FindMessage(std::string_view unique_name) {
 
 void Folder::Refresh() {
   struct Found {
-    std::string unique;
-    const char* subdir;
     std::string file_name;
+    std::size_t unique_length;  // the unique name is the start of the file name
+    const char* subdir;
+    std::string_view Unique() const { return std::string_view(file_name).substr(0, unique_length); }
   };
   std::vector<Found> found;
   // Read with readdir itself: a folder may hold a hundred thousand
@@ -425,16 +426,15 @@ void Folder::Refresh() {
     const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, ::closedir);
     while (const dirent* entry = ::readdir(listing)) {
       if (entry->d_name[0] == '.' || !IsFile(::dirfd(listing), *entry)) continue;
-      std::string name = entry->d_name;
-      std::string unique;
+      const std::string_view name = entry->d_name;
+      std::size_t unique = name.size();
       if (format_ == FolderFormat::Maildir) {
-        unique = name.substr(0, name.find(':'));
+        unique = std::min(name.find(':'), name.size());
       } else {
         const std::size_t dot = name.rfind('.');
-        if (dot == std::string::npos || !runtime::TextEqual(std::string_view(name).substr(dot), ".eml")) continue;
-        unique = name;
+        if (dot == std::string::npos || !runtime::TextEqual(name.substr(dot), ".eml")) continue;
       }
-      found.push_back({std::move(unique), subdir, std::move(name)});
+      found.push_back({std::string(name), unique, subdir});
     }
   };
   if (format_ == FolderFormat::Maildir) {
@@ -443,22 +443,27 @@ void Folder::Refresh() {
   } else {
     scan(dir_, "");
   }
-  // Names equal without regard to case stand in byte order, so the same
-  // unique name twice (in cur/ and new/: a crash between two renames) comes
-  // together, first as it was found: it is listed once, from cur/.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return detail::LessCaseBlind(a.unique, b.unique); });
-  found.erase(
-      std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.unique == b.unique; }),
-      found.end());
+  // In order by their places, not moving the names about. Names equal
+  // without regard to case stand in byte order, so the same unique name
+  // twice (in cur/ and new/: a crash between two renames) comes together,
+  // first as it was found: it is listed once, from cur/.
+  std::vector<std::uint32_t> order(found.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return detail::LessCaseBlind(found[a].Unique(), found[b].Unique());
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return found[a].Unique() == found[b].Unique(); }),
+              order.end());
 
   std::vector<std::shared_ptr<Message>> messages;
-  messages.reserve(found.size());
+  messages.reserve(order.size());
   decltype(by_unique_) by_unique;
-  by_unique.reserve(found.size());
-  for (Found& f : found) {
+  by_unique.reserve(order.size());
+  for (const std::uint32_t at : order) {
+    Found& f = found[at];
     std::shared_ptr<Message> message;
-    if (auto old = by_unique_.find(f.unique); old != by_unique_.end()) {
+    if (auto old = by_unique_.find(f.Unique()); old != by_unique_.end()) {
       message = messages_[old->second];
       message->Moved(f.subdir, std::move(f.file_name));
     } else {
@@ -466,14 +471,15 @@ void Folder::Refresh() {
       place.folder_dir = dir_;
       place.maildir = format_ == FolderFormat::Maildir;
       place.subdir = f.subdir;
+      place.unique = f.Unique();
       place.file_name = std::move(f.file_name);
-      place.unique = f.unique;
       place.folder_key = key_;
       place.drafts_folder = drafts_;
       place.faults = faults_;
       message = std::make_shared<Message>(std::move(place));
     }
-    by_unique.emplace(std::move(f.unique), messages.size());
+    // Keyed by the message's own copy of its name.
+    by_unique.emplace(message->UniqueName(), messages.size());
     messages.push_back(std::move(message));
   }
   messages_ = std::move(messages);
@@ -527,7 +533,7 @@ std::shared_ptr<Message> Folder::AddMessage(const NewMessage& message, std::stri
   place.drafts_folder = drafts_;
   place.faults = faults_;
   auto added = std::make_shared<Message>(std::move(place));
-  by_unique_[unique] = messages_.size();
+  by_unique_[added->UniqueName()] = messages_.size();
   messages_.push_back(added);
   return added;
 }

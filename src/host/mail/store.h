@@ -102,12 +102,8 @@ class Folder {
 
   bool listed_ = false;
   std::vector<std::shared_ptr<Message>> messages_;
-  // Looked up by a part of an EntryID, without a copy of it.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
-  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> by_unique_;
+  // By each message's own copy of its unique name.
+  std::unordered_map<std::string_view, std::size_t> by_unique_;
 };
 
 // How far opening a store walks down plain folders: `depth` levels of them

@@ -33,11 +33,19 @@ class MessageListModel::NameReader {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Ask(std::uint64_t token, std::filesystem::path file) {
+  // Answers the request dropped to make room, if any: a person who scrolls
+  // fast through a large folder has long left the rows asked for first.
+  std::optional<std::uint64_t> Ask(std::uint64_t token, std::filesystem::path file) {
     std::lock_guard lock(mutex_);
+    std::optional<std::uint64_t> dropped;
+    if (jobs_.size() >= kMaxWaiting) {
+      dropped = jobs_.front().token;
+      jobs_.erase(jobs_.begin());
+    }
     jobs_.push_back({token, std::move(file)});
     if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
     wake_.notify_one();
+    return dropped;
   }
 
   // What was asked and not started yet is not wanted any more.
@@ -47,6 +55,7 @@ class MessageListModel::NameReader {
   }
 
  private:
+  static constexpr std::size_t kMaxWaiting = 256;
   struct Job {
     std::uint64_t token;
     std::filesystem::path file;
@@ -175,7 +184,15 @@ const MessageListModel::Row& MessageListModel::RowAt(int row) const {
   if (message && !item->IsRead()) {
     slot->waiting = ++lastToken_;
     waitingFor_.emplace(slot->waiting, Asked{item, row});
-    names_->Ask(slot->waiting, message->File());
+    if (const auto dropped = names_->Ask(slot->waiting, message->File())) {
+      // Read again when it is drawn again.
+      const auto asked = waitingFor_.find(*dropped);
+      if (asked != waitingFor_.end()) {
+        auto& other = rows_[static_cast<std::size_t>(asked->second.row)];
+        if (other && other->waiting == *dropped) other.reset();
+        waitingFor_.erase(asked);
+      }
+    }
   } else {
     ReadNames(*item, *slot);
   }

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "host/mail/atomic_file.h"
+#include "host/mail/header_scan.h"
 #include "host/mail/mime.h"
 #include "host/mail/text_util.h"
 #include "platform/atomic_write.h"
@@ -456,32 +457,34 @@ void Folder::Refresh() {
                           [&](std::uint32_t a, std::uint32_t b) { return found[a].Unique() == found[b].Unique(); }),
               order.end());
 
-  std::vector<std::shared_ptr<Message>> messages;
-  messages.reserve(order.size());
-  decltype(by_unique_) by_unique;
-  by_unique.reserve(order.size());
-  for (const std::uint32_t at : order) {
-    Found& f = found[at];
-    std::shared_ptr<Message> message;
+  // Messages listed before keep their objects; the new ones are made on
+  // several cores, each in its own slot.
+  std::vector<std::shared_ptr<Message>> messages(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    Found& f = found[order[i]];
     if (auto old = by_unique_.find(f.Unique()); old != by_unique_.end()) {
-      message = messages_[old->second];
-      message->Moved(f.subdir, std::move(f.file_name));
-    } else {
-      MessagePlace place;
-      place.folder_dir = dir_;
-      place.maildir = format_ == FolderFormat::Maildir;
-      place.subdir = f.subdir;
-      place.unique = f.Unique();
-      place.file_name = std::move(f.file_name);
-      place.folder_key = key_;
-      place.drafts_folder = drafts_;
-      place.faults = faults_;
-      message = std::make_shared<Message>(std::move(place));
+      messages[i] = messages_[old->second];
+      messages[i]->Moved(f.subdir, std::move(f.file_name));
     }
-    // Keyed by the message's own copy of its name.
-    by_unique.emplace(message->UniqueName(), messages.size());
-    messages.push_back(std::move(message));
   }
+  detail::ForEachOnCores(order.size(), [&](std::size_t i) {
+    if (messages[i]) return;
+    Found& f = found[order[i]];
+    MessagePlace place;
+    place.folder_dir = dir_;
+    place.maildir = format_ == FolderFormat::Maildir;
+    place.subdir = f.subdir;
+    place.unique = f.Unique();
+    place.file_name = std::move(f.file_name);
+    place.folder_key = key_;
+    place.drafts_folder = drafts_;
+    place.faults = faults_;
+    messages[i] = std::make_shared<Message>(std::move(place));
+  });
+  decltype(by_unique_) by_unique;
+  by_unique.reserve(messages.size());
+  // Keyed by each message's own copy of its name.
+  for (std::size_t i = 0; i < messages.size(); ++i) by_unique.emplace(messages[i]->UniqueName(), i);
   messages_ = std::move(messages);
   by_unique_ = std::move(by_unique);
   listed_ = true;

@@ -152,6 +152,7 @@ void Session::OpenStore() {
   mail_ = host::mail::Store::Open(profile_.store);
   state_.transcript.Line("store: " + profile_.store.string() +
                          (profile_.sampleMail ? " (copy of the sample mail)" : ""));
+  if (!mail_->Unlisted().empty()) state_.transcript.Line("store: " + mail_->Unlisted());
 }
 
 void Session::NewHost() {

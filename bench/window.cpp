@@ -1,17 +1,30 @@
-// lumivane-bench-window [--messages N] [--runs R] [--work DIR]
-// lumivane-bench-window --case run --profile DIR [--store DIR] [--snapshot FILE.png]
+// lumivane-bench-window [--messages N] [--runs R] [--work DIR] [--no-cold]
+// lumivane-bench-window --case run --profile DIR [--store DIR] [--scroll] [--snapshot FILE.png]
+// lumivane-bench-window --case floor --store DIR
 //
 // Times the start of the program's windows, offscreen: from the start of
 // main to the first paint of the mail client's main window, with the add-in
 // loaded from its registration and its toolbar drawn, over
-//  (a) the sample mail, and
-//  (b) one folder of N synthetic messages (10,000 by default; made once and
-//      kept in the work folder);
-// then, over (b), how long one page of the message list takes to read and
-// paint while scrolling through the whole folder. Each start is a fresh
-// process (this program started again with --case); the figures are the
-// median of R runs after one run that warms the profile and the file cache.
+//  (a) the sample mail,
+//  (b) one folder of 30 messages of 8 MB beside one of 30 of 1 KB: a first
+//      paint that does not depend on the size of the messages, and
+//  (c) one folder of 10,000 and one of 100,000 synthetic messages of 1 KB
+//      (or N only, with --messages), with the share of the folder in the
+//      first paint (less that of the 30 messages of 1 KB);
+// then, over (b) and (c), how long one page of the message list takes to
+// read and paint while scrolling through the whole folder. Beside each
+// figure stands the floor, in the same run: a loop of our own that lists the
+// folder and reads each message's header block up to its blank line (what
+// sorting the list by date needs at least), and the peak resident memory of
+// both. The synthetic folders are made once and kept in the work folder.
+// Each start is a fresh process (this program started again with --case);
+// the figures are the median of R runs after one run that warms the profile
+// and the file cache. Cold: the file cache dropped before one run of each,
+// where this machine lets the program drop it (it says so otherwise).
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,14 +36,19 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/profile.h"
@@ -62,6 +80,12 @@ namespace {
 const Clock::time_point kStart = Clock::now();  // as close to the start of main as a static gets
 
 double Ms(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - kStart).count(); }
+
+void PrintPeakMemory() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("peakkb %ld\n", usage.ru_maxrss);
+}
 
 // Catches the first paint of any widget of `window`, then notes the moment
 // the whole frame is done (the paint pass ends before queued calls run).
@@ -192,7 +216,7 @@ int RunCase(const fs::path& store, const fs::path& profile, bool scroll, const s
         ++painted;
       }
       const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-      std::printf("page %.2f\nworstpage %.2f\n", painted ? total / painted : 0.0, worst);
+      if (painted > 0) std::printf("page %.2f\nworstpage %.2f\n", total / painted, worst);
     }
     if (!boxes->Log().empty()) {
       std::cerr << "a message box came up during start-up: " << boxes->Log().front().prompt << "\n";
@@ -209,7 +233,43 @@ int RunCase(const fs::path& store, const fs::path& profile, bool scroll, const s
   if (auto r = platform::registry::Current()) r->Flush();
   platform::registry::SetCurrent(nullptr);
   platform::shell::Reset();
+  PrintPeakMemory();
   return status;
+}
+
+// The floor: the folder listed, and each message's header block read up to
+// its blank line, relative to the folder opened once; nothing parsed.
+int RunFloor(const fs::path& store) {
+  const bool maildir = fs::is_directory(store / "cur");
+  std::size_t files = 0, bytes = 0;
+  for (const char* sub : maildir ? std::vector<const char*>{"cur", "new"} : std::vector<const char*>{"."}) {
+    DIR* dir = ::opendir((store / sub).c_str());
+    if (dir == nullptr) continue;
+    const int dfd = ::dirfd(dir);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] != '.' && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+        names.emplace_back(entry->d_name);
+    std::string block;
+    char buffer[16384];
+    for (const std::string& name : names) {
+      const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      block.clear();
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        const std::size_t from = block.size() > 3 ? block.size() - 3 : 0;
+        block.append(buffer, static_cast<std::size_t>(n));
+        if (block.find("\n\n", from) != std::string::npos || block.find("\n\r\n", from) != std::string::npos) break;
+      }
+      ::close(fd);
+      ++files;
+      bytes += block.size();
+    }
+    ::closedir(dir);
+  }
+  std::printf("files %zu\nfloor %.1f\nbytes %zu\n", files, Ms(Clock::now()), bytes);
+  PrintPeakMemory();
+  return 0;
 }
 
 // Runs this program again with `args`; its "key value" lines.
@@ -231,11 +291,55 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Empties the file cache, so the next run reads from the disk; "" when it
+// did, else why it could not.
+std::string DropCaches() {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return std::string("/proc/sys/vm/drop_caches cannot be opened: ") + std::strerror(errno);
+  const bool done = ::write(fd, "3\n", 2) == 2;
+  const int error = errno;
+  ::close(fd);
+  return done ? std::string() : std::string("the file cache cannot be dropped: ") + std::strerror(error);
+}
+
+// A Maildir of `messages` messages of one picture of `kilobytes`, made once.
+fs::path SyntheticFolder(const fs::path& work, int messages, int kilobytes) {
+  const fs::path dir = work / ("maildir-" + std::to_string(messages) + "x1x" + std::to_string(kilobytes) + "k");
+  if (!fs::exists(dir / "cur")) {
+    std::cout << "making " << dir.string() << " ..." << std::endl;
+    bench::Shape shape;
+    shape.messages = messages;
+    shape.pictures = 1;
+    shape.kilobytes = kilobytes;
+    bench::WriteMaildir(dir, shape);
+  }
+  return dir;
+}
+
+using Values = std::map<std::string, std::vector<double>>;
+
+double Get(const Values& all, const std::string& key) {
+  const auto it = all.find(key);
+  return it == all.end() ? 0 : Median(it->second);
+}
+
+double Mb(double kb) { return kb / 1024; }
+
+// How busy the machine is: the figures of a loaded machine say little.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int messages = 10000;
+  std::vector<int> sizes = {10000, 100000};
   int runs = 5;
+  bool cold = true;
   fs::path work;
   std::string mode;
   fs::path store, profile;
@@ -246,11 +350,13 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     try {
       if (a == "--messages" && hasValue) {
-        messages = std::stoi(argv[++i]);
+        sizes = {std::stoi(argv[++i])};
       } else if (a == "--runs" && hasValue) {
         runs = std::max(1, std::stoi(argv[++i]));
       } else if (a == "--work" && hasValue) {
         work = argv[++i];
+      } else if (a == "--no-cold") {
+        cold = false;
       } else if (a == "--case" && hasValue) {
         mode = argv[++i];
       } else if (a == "--store" && hasValue) {
@@ -262,7 +368,7 @@ int main(int argc, char** argv) {
       } else if (a == "--scroll") {
         scroll = true;
       } else {
-        std::cerr << "usage: lumivane-bench-window [--messages N] [--runs R] [--work DIR]\n";
+        std::cerr << "usage: lumivane-bench-window [--messages N] [--runs R] [--work DIR] [--no-cold]\n";
         return 2;
       }
     } catch (const std::exception&) {
@@ -270,6 +376,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (mode == "floor") return RunFloor(store);
   if (!mode.empty()) {
     try {
       return RunCase(store, profile, scroll, snapshot);
@@ -286,60 +393,93 @@ int main(int argc, char** argv) {
     ::chmod(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
-  const fs::path big = work / ("maildir-" + std::to_string(messages) + "x1x1k");
-  if (!fs::exists(big / "cur")) {
-    std::cout << "making " << big.string() << " ...\n";
-    bench::Shape shape;
-    shape.messages = messages;
-    shape.pictures = 1;
-    shape.kilobytes = 1;
-    bench::WriteMaildir(big, shape);
-  }
 
   struct Case {
-    const char* title;
-    std::vector<std::string> args;
+    std::string title;
+    fs::path store;  // empty: the sample mail
+    bool cold = false;
   };
-  const Case cases[] = {
-      {"sample mail", {"--case", "run", "--profile", (work / "profile-sample").string()}},
-      {"synthetic folder",
-       {"--case", "run", "--profile", (work / "profile-big").string(), "--store", big.string(), "--scroll"}},
-  };
+  // 30 messages of 1 KB first: the start of the windows over a folder too
+  // small to count, against which the larger folders' share is told.
+  const std::string small = "30 messages of 1 KB";
+  std::vector<Case> cases = {{"sample mail", {}}, {small, SyntheticFolder(work, 30, 1)}};
+  // Messages of 8 MB (a picture of 6,000 KB, base64).
+  cases.push_back({"30 messages of 8 MB", SyntheticFolder(work, 30, 6000)});
+  for (int n : sizes) cases.push_back({"synthetic folder of 1 KB messages", SyntheticFolder(work, n, 1), cold});
+
+  std::printf("load average (1, 5, 15 minutes) at the start: %s; %u cores\n", LoadAverage().c_str(),
+              std::thread::hardware_concurrency());
   int failures = 0;
+  std::string noCold;
+  std::map<std::string, double> paints;
   for (const Case& c : cases) {
-    Child(c.args);  // warms the profile (the first run copies the sample mail) and the file cache
-    std::map<std::string, std::vector<double>> all;
+    std::vector<std::string> args = {"--case", "run", "--profile", (work / "profile").string()};
+    std::vector<std::string> floorArgs;
+    if (!c.store.empty()) {
+      args.insert(args.end(), {"--store", c.store.string(), "--scroll"});
+      floorArgs = {"--case", "floor", "--store", c.store.string()};
+    }
+    // Warms the profile (the first run copies the sample mail) and the file cache.
+    Child(args);
+    if (!floorArgs.empty()) Child(floorArgs);
+    Values all, floor;
+    const auto add = [&](Values& into, const std::map<std::string, double>& values) {
+      if (values.empty()) ++failures;
+      for (const auto& [k, v] : values) into[k].push_back(v);
+    };
+    // Each run of the window beside one of the floor, so a busy moment of
+    // the machine slows both.
     for (int r = 0; r < runs; ++r) {
-      const auto values = Child(c.args);
-      if (values.empty()) {
-        ++failures;
-        continue;
-      }
-      for (const auto& [k, v] : values) all[k].push_back(v);
+      add(all, Child(args));
+      if (!floorArgs.empty()) add(floor, Child(floorArgs));
     }
     if (all.empty()) {
-      std::printf("%s: the run failed\n", c.title);
+      std::printf("%s: the run failed\n", c.title.c_str());
       continue;
     }
+    const double paint = Get(all, "paint");
+    paints[c.title] = paint;
     std::printf(
-        "%s (%.0f messages in the folder shown): first paint of the main window %.1f ms after main "
-        "(QApplication %.1f ms, host started with the add-in %.1f ms)\n",
-        c.title, Median(all["rows"]), Median(all["paint"]), Median(all["qapplication"]), Median(all["host"]));
+        "%s, %.0f messages shown: first paint of the main window %.1f ms after main "
+        "(QApplication %.1f ms, host started with the add-in %.1f ms); peak memory %.1f MB\n",
+        c.title.c_str(), Get(all, "rows"), paint, Get(all, "qapplication"), Get(all, "host"), Mb(Get(all, "peakkb")));
+    if (!floor.empty()) {
+      const double least = std::max(0.001, Get(floor, "floor"));
+      std::printf("  floor, each header block read: %.1f ms (%.2fx); its peak memory %.1f MB\n", least, paint / least,
+                  Mb(Get(floor, "peakkb")));
+      if (c.title != small && paints.count(small) != 0 && Get(all, "rows") > 1000)
+        std::printf("  the folder's share, the first paint less that of %s: %.1f ms (%.2fx the floor)\n", small.c_str(),
+                    paint - paints[small], (paint - paints[small]) / least);
+    }
     // The hive files a start and a stop wrote: on a fresh profile, and in the runs above.
     fs::remove_all(work / "profile-fresh");
-    std::vector<std::string> fresh = c.args;
+    std::vector<std::string> fresh = args;
     fresh[3] = (work / "profile-fresh").string();
     auto first = Child(fresh);
     std::printf(
         "  hive files written per start and stop: %.0f and %.0f on a fresh profile (floor: %.0f and %.0f, one per "
         "hive that changed), %.0f and %.0f later (floor %.0f and %.0f)\n",
         first["hivewrites-start"], first["hivewrites-stop"], first["hives-start"], first["hives-stop"],
-        Median(all["hivewrites-start"]), Median(all["hivewrites-stop"]), Median(all["hives-start"]),
-        Median(all["hives-stop"]));
+        Get(all, "hivewrites-start"), Get(all, "hivewrites-stop"), Get(all, "hives-start"), Get(all, "hives-stop"));
     if (all.count("page"))
-      std::printf("  scrolling: %.2f ms per page read and painted (worst %.2f ms)\n", Median(all["page"]),
-                  Median(all["worstpage"]));
+      std::printf("  scrolling: %.2f ms per page read and painted (worst %.2f ms)\n", Get(all, "page"),
+                  Get(all, "worstpage"));
+    if (c.cold && noCold.empty()) {
+      noCold = DropCaches();
+      const auto floorCold = noCold.empty() ? Child(floorArgs) : std::map<std::string, double>();
+      if (noCold.empty()) noCold = DropCaches();
+      const auto paintCold = noCold.empty() ? Child(args) : std::map<std::string, double>();
+      if (noCold.empty() && !floorCold.empty() && !paintCold.empty()) {
+        const double f = floorCold.at("floor"), p = paintCold.at("paint");
+        std::printf("  cold (file cache dropped): first paint %.1f ms; floor %.1f ms (%.2fx)\n", p, f,
+                    p / std::max(0.001, f));
+      }
+    }
   }
-  std::printf("median of %d runs; offscreen\n", runs);
+  if (paints[small] > 0)
+    std::printf("first paint of 30 messages of 8 MB over that of %s: %.2fx\n", small.c_str(),
+                paints["30 messages of 8 MB"] / paints[small]);
+  if (cold && !noCold.empty()) std::printf("cold runs: none, %s\n", noCold.c_str());
+  std::printf("median of %d runs; offscreen; load average at the end: %s\n", runs, LoadAverage().c_str());
   return failures == 0 ? 0 : 1;
 }

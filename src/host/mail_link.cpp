@@ -135,13 +135,18 @@ std::shared_ptr<Folder> MailLink::AddFolder(Store& store, const std::shared_ptr<
   std::weak_ptr<MailLink> self = weak_from_this();
   folder->Populate([self, mailFolder](Folder& into) {
     const long itemClass = ItemClassFor(into.DefaultItemType());
-    for (const auto& message : mailFolder->Messages()) {
+    const auto link = self.lock();
+    const auto& messages = mailFolder->Messages();
+    if (link) link->listed_.reserve(link->listed_.size() + messages.size());
+    for (const auto& message : messages) {
       ItemData header;
       header.itemClass = itemClass;
       header.sent = message->Sent();
       header.downloadState = olFullItem;
-      header.locator = message->File().string();
-      into.AddStoredItem(message->EntryID(), std::move(header), std::make_shared<MessageSource>(self, message));
+      header.locator = message->PathText();
+      auto item =
+          into.AddStoredItem(message->EntryID(), std::move(header), std::make_shared<MessageSource>(self, message));
+      if (link) link->listed_[item.get()] = Listed{item, message, mailFolder};
     }
   });
   return folder;
@@ -168,6 +173,30 @@ std::shared_ptr<mail::Message> MailLink::MessageOf(const std::shared_ptr<Item>& 
 void MailLink::Changed(const std::string& entryId) {
   auto store = store_.lock();
   if (auto item = store ? store->FindItem(entryId) : nullptr) item->Refresh();
+}
+
+std::shared_ptr<mail::Message> MailLink::ListedMessageOf(const std::shared_ptr<Item>& item) const {
+  const auto it = listed_.find(item.get());
+  if (it == listed_.end() || it->second.item.lock() != item) return nullptr;
+  auto message = it->second.message.lock();
+  // Such an item keeps its EntryID: it names the message its folder lists
+  // under that name now.
+  return message && it->second.folder->FindMessage(message->UniqueName()) == message ? message : nullptr;
+}
+
+std::vector<std::optional<std::int64_t>> MailLink::DatesOf(const std::vector<std::shared_ptr<Item>>& items) const {
+  std::vector<std::shared_ptr<mail::Message>> messages;
+  messages.reserve(items.size());
+  for (const auto& item : items) {
+    auto message = ListedMessageOf(item);
+    try {
+      if (!message) message = MessageOf(item);
+    } catch (...) {
+      // Its EntryID cannot be had: no message to date.
+    }
+    messages.push_back(std::move(message));
+  }
+  return mail::Message::Dates(messages);
 }
 
 MailLink::MessageParts& MailLink::PartsOf(const std::string& entryId, const std::shared_ptr<mail::Message>& message) {

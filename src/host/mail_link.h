@@ -26,8 +26,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mail/store.h"
@@ -54,6 +56,10 @@ class MailLink : public StoreBackend, public std::enable_shared_from_this<MailLi
   // The message file behind one of the link's items (its sender and date
   // for a message list); nullptr for an item composed here.
   std::shared_ptr<mail::Message> MessageOf(const std::shared_ptr<Item>& item) const;
+  // The Date of each item's message, read for all at once (mail::Message::
+  // Dates); none for an item with no message, or whose message has no Date
+  // or cannot be read.
+  std::vector<std::optional<std::int64_t>> DatesOf(const std::vector<std::shared_ptr<Item>>& items) const;
   // Every folder with its mail path, in the order they were added.
   const std::vector<std::pair<std::string, std::shared_ptr<Folder>>>& Folders() const { return folders_; }
 
@@ -97,8 +103,19 @@ class MailLink : public StoreBackend, public std::enable_shared_from_this<MailLi
   std::shared_ptr<Folder> AddFolder(Store& store, const std::shared_ptr<mail::Folder>& mailFolder);
   Placement FileAsSent(const ItemData& data);
 
+  // MessageOf for an item the link listed itself, without its EntryID
+  // decoded: nullptr when the item is not one of those or its message is no
+  // longer what its folder lists.
+  std::shared_ptr<mail::Message> ListedMessageOf(const std::shared_ptr<Item>& item) const;
+
   std::shared_ptr<mail::Store> mail_;
   std::vector<std::pair<std::string, std::shared_ptr<Folder>>> folders_;
+  struct Listed {
+    std::weak_ptr<Item> item;
+    std::weak_ptr<mail::Message> message;
+    std::shared_ptr<mail::Folder> folder;
+  };
+  std::unordered_map<const Item*, Listed> listed_;
   std::map<std::string, MessageParts> parts_;
   WriteObserver onWrite_;
   std::weak_ptr<Store> store_;

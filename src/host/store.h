@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/common.h"
@@ -416,7 +417,7 @@ class Store : public std::enable_shared_from_this<Store> {
   // A loader's item enters here when it is first read (its state then is
   // the stored one).
   mutable std::map<std::string, ItemData> persisted_;
-  std::map<std::string, std::weak_ptr<Item>> live_;
+  std::unordered_map<std::string, std::weak_ptr<Item>> live_;
   std::uint32_t nextEntry_ = 1;
 };
 

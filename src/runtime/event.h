@@ -54,13 +54,16 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  Event() : state_(std::make_shared<State>()) {}
+  // The sinks' list is made by the first Subscribe: most objects that could
+  // raise an event (every message of a listed folder) never get a sink.
+  Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
   // `keepAlive` is the sink object: held during each call of its handler, and
   // a sink that has died is not called.
   [[nodiscard]] Subscription Subscribe(Handler handler, std::weak_ptr<const void> keepAlive = {}) {
+    if (!state_) state_ = std::make_shared<State>();
     const std::uint64_t id = ++state_->next;
     const bool owned = !keepAlive.expired();
     state_->sinks.push_back(Sink{id, std::move(handler), std::move(keepAlive), owned, true});
@@ -75,6 +78,7 @@ class Event {
   }
 
   void Raise(Args... args) {
+    if (!state_) return;
     auto state = state_;  // the raiser may die inside a handler
     ++state->depth;
     struct Leave {
@@ -95,7 +99,8 @@ class Event {
 
   std::size_t SinkCount() const {
     std::size_t n = 0;
-    for (const auto& s : state_->sinks) n += s.live ? 1 : 0;
+    if (state_)
+      for (const auto& s : state_->sinks) n += s.live ? 1 : 0;
     return n;
   }
 

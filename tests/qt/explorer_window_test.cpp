@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -208,49 +209,116 @@ TEST_F(ExplorerWindowTest, ASecondExplorerGetsItsOwnWindowAndClosingFollowsTheHo
   EXPECT_FALSE(host->Running());
 }
 
-// Over real mail the list is ordered by date, oldest first, whatever the
-// files are called; an item saved with an attachment less shows so at once
-// in the list and in its open message window, without a folder switch; the
-// subject column takes what a wider window gains.
-TEST(ExplorerWindowOfAFile, ListsOldestFirstAndShowsASavedItemAtOnce) {
-  mail_test::Scratch scratch;
-  const std::string basic = mail_test::ReadBytes(mail_test::Fixture("basic.eml"));
-  const auto dated = [&](const std::string& date) {
-    std::string bytes = basic;
-    const std::string old = "Mon, 4 May 2026 10:00:00 +0200";
-    bytes.replace(bytes.find(old), old.size(), date);
-    return bytes;
-  };
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/1.a:2,S", dated("Wed, 6 May 2026 10:00:00 +0200"));
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/2.b:2,S", dated("Fri, 1 May 2026 10:00:00 +0200"));
-  mail_test::WriteBytes(scratch.root() / "Inbox/cur/3.c:2,S", dated("Sun, 3 May 2026 10:00:00 +0200"));
-  host::Host client;
-  auto link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
-  auto inbox = link->FolderAt("Inbox");
-  client.App()->OpenExplorer({.folder = inbox});
-  host::qt::ClientWindows windows(client, link);
-  auto* window = windows.ExplorerWindowOf(client.App()->ActiveExplorer());
-  ASSERT_NE(window, nullptr);
-  auto& list = window->messages();
-  const auto column = [&](int c) {
-    QStringList texts;
-    for (int row = 0; row < list.rowCount(); ++row) texts << list.index(row, c).data().toString();
-    return texts;
-  };
-  std::vector<std::string> files;
-  for (int row = 0; row < list.rowCount(); ++row) files.push_back(link->MessageOf(list.ItemAt(row))->UniqueName());
-  EXPECT_EQ(files, std::vector<std::string>({"2.b", "3.c", "1.a"}));
-  const QString before = column(host::qt::MessageListModel::kAttachments)[1];
-  ASSERT_TRUE(before.startsWith("beach.jpg, "));
+// Over real mail: a folder of messages with dates out of order, none, one
+// that cannot be read, and two of the same moment.
+class ExplorerWindowOfAFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string basic = mail_test::ReadBytes(mail_test::Fixture("basic.eml"));
+    const std::string date = "Date: Mon, 4 May 2026 10:00:00 +0200\n";
+    const struct {
+      const char* file;
+      std::string date;
+    } files[] = {
+        {"1.a:2,S", "Date: Wed, 6 May 2026 10:00:00 +0200\n"},
+        {"2.b:2,S", "Date: Fri, 1 May 2026 10:00:00 +0200\n"},
+        {"3.c:2,S", "Date: Sun, 3 May 2026 10:00:00 +0200\n"},
+        {"4.d:2,S", ""},                                        // no Date
+        {"0.e:2,S", "Date: sometime in May\n"},                 // one that cannot be read
+        {"5.f:2,S", "Date: Fri, 1 May 2026 08:00:00 +0000\n"},  // the same moment as 2.b
+        {"6.g:2,S", "Date:\n"},                                 // an empty one
+    };
+    for (const auto& f : files) {
+      std::string bytes = basic;
+      bytes.replace(bytes.find(date), date.size(), f.date);
+      mail_test::WriteBytes(scratch.root() / "Inbox/cur" / f.file, bytes);
+    }
+    for (int i = 0; i < more; ++i)
+      mail_test::WriteBytes(scratch.root() / "Inbox/cur" / ("9" + std::to_string(1000 + i) + ".z:2,S"), basic);
+    link = host::MailLink::Attach(*client.Store(), host::mail::Store::Open(scratch.root()));
+    client.App()->OpenExplorer({.folder = link->FolderAt("Inbox")});
+    windows = std::make_unique<host::qt::ClientWindows>(client, link);
+    window = windows->ExplorerWindowOf(client.App()->ActiveExplorer());
+    ASSERT_NE(window, nullptr);
+  }
 
-  auto item = list.ItemAt(1);
+  QStringList Column(int c) const {
+    QStringList texts;
+    for (int row = 0; row < List().rowCount(); ++row) texts << List().index(row, c).data().toString();
+    return texts;
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (int row = 0; row < List().rowCount(); ++row)
+      files.push_back(link->MessageOf(List().ItemAt(row))->UniqueName());
+    return files;
+  }
+  host::qt::MessageListModel& List() const { return window->messages(); }
+  bool NamesCame() const { return !Column(host::qt::MessageListModel::kAttachments).contains(""); }
+
+  int more = 0;  // messages beside those seven, all of one date
+  mail_test::Scratch scratch;
+  host::Host client;
+  std::shared_ptr<host::MailLink> link;
+  std::unique_ptr<host::qt::ClientWindows> windows;
+  host::qt::ExplorerWindow* window = nullptr;
+};
+
+// Oldest first, whatever the files are called: messages without a Date or
+// with one that cannot be read come first, messages of the same date stay
+// in the folder's order. The attachment names are read on another thread
+// and come into their rows, which stay where they are.
+TEST_F(ExplorerWindowOfAFile, ListsOldestFirstAndFillsInTheAttachmentNames) {
+  const std::vector<std::string> order = {"0.e", "4.d", "6.g", "2.b", "5.f", "3.c", "1.a"};
+  EXPECT_EQ(Files(), order);
+
+  QSignalSpy changed(&List(), &QAbstractItemModel::dataChanged);
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments), QStringList(7, ""));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }));
+  EXPECT_EQ(changed.size(), 7);
+  EXPECT_EQ(Files(), order);
+  const QString names = Column(host::qt::MessageListModel::kAttachments)[1];
+  EXPECT_TRUE(names.startsWith("beach.jpg, ")) << names.toStdString();
+  QStringList read;
+  for (const auto& attachment : List().ItemAt(1)->AttachmentList())
+    read << QString::fromStdString(attachment->Data().fileName);
+  EXPECT_EQ(names, read.join(", ")) << "as the item itself names them";
+}
+
+// Rows drawn faster than their names are read (a fast scroll through a
+// large folder) wait in a bounded queue: the ones asked for first make room
+// and are asked for again when drawn again, so every row drawn still fills.
+class ExplorerWindowOfAFolderOfMany : public ExplorerWindowOfAFile {
+ protected:
+  void SetUp() override {
+    more = 400;
+    ExplorerWindowOfAFile::SetUp();
+  }
+};
+
+TEST_F(ExplorerWindowOfAFolderOfMany, EveryRowDrawnFillsInTheEnd) {
+  ASSERT_EQ(List().rowCount(), 407);
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments).count(""), 407);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }, 20000));
+  const QStringList names = Column(host::qt::MessageListModel::kAttachments);
+  EXPECT_EQ(names.count(names[1]), 407);
+}
+
+// An item saved with an attachment less shows so at once in the list and in
+// its open message window, without a folder switch; the subject column
+// takes what a wider window gains.
+TEST_F(ExplorerWindowOfAFile, ShowsASavedItemAtOnce) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return NamesCame(); }));
+  const QString before = Column(host::qt::MessageListModel::kAttachments)[1];
+  ASSERT_TRUE(before.startsWith("beach.jpg, "));
+  auto item = List().ItemAt(1);
   client.App()->OpenInspector(item);
-  auto* message = windows.ActiveInspectorWindow();
+  auto* message = windows->ActiveInspectorWindow();
   ASSERT_NE(message, nullptr);
   const int shown = message->attachmentList()->count();
   item->Attachments()->Item(1)->Delete();
   item->Save();
-  EXPECT_EQ(column(host::qt::MessageListModel::kAttachments)[1], before.mid(11));
+  EXPECT_EQ(Column(host::qt::MessageListModel::kAttachments)[1], before.mid(11));
   ASSERT_EQ(message->attachmentList()->count(), shown - 1);
   EXPECT_EQ(message->attachmentList()->item(0)->text(), "booking.pdf");
 

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <map>
 #include <optional>
 
+#include "host/mail/header_scan.h"
 #include "host/mail/mime.h"
 #include "host/mail/names.h"
 #include "host/mail/read_ahead.h"
@@ -24,44 +27,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Header blocks longer than this are cut; the subject of such a message is
-// whatever the first part of it holds.
-constexpr std::size_t kMaxHeaderBlock = 1 << 20;
-
-// Reads the whole file, or (`header_only`) up to the blank line after the headers.
-std::string ReadFile(const fs::path& file, bool header_only) {
-  const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) detail::RaiseIoError(errno, "read", file);
-  std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      detail::RaiseIoError(errno, "read", file);
-    }
-    if (n == 0) break;
-    const std::size_t before = bytes.size();
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (header_only) {
-      const std::size_t from = before > 3 ? before - 3 : 0;
-      std::size_t end = bytes.find("\n\n", from);
-      const std::size_t crlf = bytes.find("\n\r\n", from);
-      if (crlf != std::string::npos && (end == std::string::npos || crlf < end)) end = crlf;
-      if (end != std::string::npos) {
-        bytes.resize(end + 1);
-        break;
-      }
-      if (bytes.size() >= kMaxHeaderBlock) break;
-    }
-  }
-  return bytes;
+// The flags of a Maildir file name ("...:2,DS" gives "DS").
+std::string_view MaildirFlags(std::string_view file_name) {
+  const std::size_t info = file_name.find(":2,");
+  return info == std::string_view::npos ? std::string_view() : file_name.substr(info + 3);
 }
 
-// The flags of a Maildir file name ("...:2,DS" gives "DS").
-std::string MaildirFlags(const std::string& file_name) {
-  const std::size_t info = file_name.find(":2,");
-  return info == std::string::npos ? std::string() : file_name.substr(info + 3);
+// The attachment the parse found as `part`, the `ordinal`th, its names made safe.
+Attachment AttachmentOf(const detail::PartFacts& part, int ordinal) {
+  Attachment a;
+  a.type = part.type;
+  a.content_type = part.content_type;
+  a.content_id = part.content_id;
+  if (part.type == 5) {
+    std::string raw = part.raw_name;
+    if (raw.empty() && !part.inner_subject.empty()) raw = part.inner_subject + ".eml";
+    a.file_name = SanitizeAttachmentName(raw, NeutralAttachmentName(ordinal, part.content_type));
+    a.display_name = CleanDisplayText(part.inner_subject);
+    if (a.display_name.empty()) a.display_name = a.file_name;
+  } else {
+    a.file_name = SanitizeAttachmentName(part.raw_name, NeutralAttachmentName(ordinal, part.content_type));
+    a.display_name = a.file_name;
+  }
+  return a;
 }
 
 }  // namespace
@@ -76,7 +64,7 @@ fs::path Message::File() const {
 
 bool Message::Sent() const {
   if (place_.drafts_folder) return false;
-  return !(place_.maildir && MaildirFlags(place_.file_name).find('D') != std::string::npos);
+  return !(place_.maildir && MaildirFlags(place_.file_name).find('D') != std::string_view::npos);
 }
 
 bool Message::Relocate() {
@@ -119,6 +107,7 @@ bool Message::Notice(const detail::FileStamp& now) {
 void Message::Forget() {
   subject_.reset();
   envelope_.reset();
+  date_.reset();
   Revert();
   seen_.reset();
   ++reading_;
@@ -149,10 +138,33 @@ std::uint64_t Message::Reading() {
   return reading_;
 }
 
+std::string Message::PathText() const {
+  std::string text = place_.folder_dir.native();
+  text += '/';
+  if (place_.maildir) {
+    text += place_.subdir;
+    text += '/';
+  }
+  text += place_.file_name;
+  return text;
+}
+
+std::string Message::HeaderBlock() {
+  // Opened straight away: a list reads thousands of these, and a stat first
+  // would only tell what the open tells.
+  std::string block;
+  int error = detail::ReadHeaderBlock(AT_FDCWD, PathText().c_str(), block);
+  if (error == ENOENT && Relocate()) error = detail::ReadHeaderBlock(AT_FDCWD, PathText().c_str(), block);
+  if (error == ENOENT)
+    runtime::Raise(runtime::err::kFileNotFound, "The message file '" + File().string() + "' is missing");
+  if (error != 0) detail::RaiseIoError(error, "read", File());
+  return block;
+}
+
 const std::string& Message::Subject() {
   if (!subject_) {
     Notice(Examine());
-    subject_ = detail::ReadSubject(ReadFile(File(), true));
+    subject_ = detail::ReadSubject(HeaderBlock());
   }
   return *subject_;
 }
@@ -160,9 +172,10 @@ const std::string& Message::Subject() {
 void Message::ReadEnvelope() {
   if (envelope_) return;
   Notice(Examine());
-  detail::HeaderFacts facts = detail::ReadHeaders(ReadFile(File(), true));
+  detail::HeaderFacts facts = detail::ReadHeaders(HeaderBlock());
   if (!subject_) subject_ = std::move(facts.subject);
-  envelope_ = Envelope{std::move(facts.sender), std::move(facts.from), std::move(facts.to), facts.date};
+  if (!date_) date_ = facts.date;
+  envelope_ = Envelope{std::move(facts.sender), std::move(facts.from), std::move(facts.to)};
 }
 
 const std::string& Message::Sender() {
@@ -171,8 +184,56 @@ const std::string& Message::Sender() {
 }
 
 std::optional<std::int64_t> Message::Date() {
-  ReadEnvelope();
-  return envelope_->date;
+  // Alone: a list sorts every message of a folder by it, and formats the
+  // addresses of the few rows it draws.
+  if (!date_) date_ = detail::ReadDate(HeaderBlock());
+  return *date_;
+}
+
+std::vector<std::optional<std::int64_t>> Message::Dates(const std::vector<std::shared_ptr<Message>>& messages) {
+  // The files not read yet, each by its name in its folder: opened relative
+  // to the folder, opened once, a file costs the kernel one step of a path.
+  struct Read {
+    Message* message;
+    int dir;
+    int error = 0;
+    std::optional<std::int64_t> date;
+  };
+  std::vector<Read> reads;
+  std::map<std::string, platform::UniqueFd> dirs;
+  std::string last;
+  int dir = -1;
+  for (const auto& message : messages) {
+    if (!message || message->date_) continue;
+    const MessagePlace& place = message->place_;
+    std::string name = place.maildir ? place.folder_dir.native() + "/" + place.subdir : place.folder_dir.native();
+    if (dir < 0 || name != last) {
+      platform::UniqueFd& fd = dirs[name];
+      if (!fd) fd.Reset(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      dir = fd ? fd.Get() : -1;
+      last = std::move(name);
+    }
+    if (dir >= 0) reads.push_back({message.get(), dir, 0, std::nullopt});
+  }
+  // The helpers only read the files; what they found is kept here, after.
+  detail::ForEachOnCores(reads.size(), [&](std::size_t i) {
+    std::string block;
+    reads[i].error = detail::ReadHeaderBlock(reads[i].dir, reads[i].message->place_.file_name.c_str(), block);
+    if (reads[i].error == 0) reads[i].date = detail::ReadDate(block);
+  });
+  for (const Read& read : reads)
+    if (read.error == 0) read.message->date_ = read.date;
+  std::vector<std::optional<std::int64_t>> dates(messages.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (!messages[i]) continue;
+    try {
+      // One that could not be read there is read here, found again when it
+      // was renamed, and says why it cannot be.
+      dates[i] = messages[i]->Date();
+    } catch (...) {
+    }
+  }
+  return dates;
 }
 
 const std::string& Message::From() {
@@ -213,21 +274,7 @@ void Message::LoadStructure() {
   int ordinal = 0;
   for (auto& part : facts.attachments) {
     ++ordinal;
-    Attachment a;
-    a.type = part.type;
-    a.content_type = part.content_type;
-    a.content_id = part.content_id;
-    if (part.type == 5) {
-      std::string raw = part.raw_name;
-      if (raw.empty() && !part.inner_subject.empty()) raw = part.inner_subject + ".eml";
-      a.file_name = SanitizeAttachmentName(raw, NeutralAttachmentName(ordinal, part.content_type));
-      a.display_name = CleanDisplayText(part.inner_subject);
-      if (a.display_name.empty()) a.display_name = a.file_name;
-    } else {
-      a.file_name = SanitizeAttachmentName(part.raw_name, NeutralAttachmentName(ordinal, part.content_type));
-      a.display_name = a.file_name;
-    }
-    attachments_.push_back(std::move(a));
+    attachments_.push_back(AttachmentOf(part, ordinal));
     Origin origin;
     origin.path = part.path;
     origin.in_file = true;
@@ -243,6 +290,15 @@ const std::vector<Attachment>& Message::Attachments() {
   Notice(Examine());
   if (!loaded_) LoadStructure();
   return attachments_;
+}
+
+std::vector<std::string> Message::AttachmentNamesOf(const fs::path& file) {
+  detail::FileStamp stamp;
+  detail::StructureFacts facts = detail::ReadStructureApart(file, std::numeric_limits<std::uint64_t>::max(), stamp);
+  std::vector<std::string> names;
+  int ordinal = 0;
+  for (const auto& part : facts.attachments) names.push_back(AttachmentOf(part, ++ordinal).file_name);
+  return names;
 }
 
 void Message::ReadAhead() {

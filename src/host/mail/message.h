@@ -50,6 +50,8 @@ class Message {
   // folder and the unique name, not the file.
   const std::string& EntryID() const { return entry_id_; }
   std::filesystem::path File() const;
+  // The same as text, made without a path object: a folder lists thousands.
+  std::string PathText() const;
   // The Maildir unique name, or the .eml file name.
   const std::string& UniqueName() const { return place_.unique; }
 
@@ -61,6 +63,9 @@ class Message {
   // the message lacks them or they cannot be read. Raise as Subject does.
   const std::string& Sender();
   std::optional<std::int64_t> Date();
+  // Date of each message (none for nullptr and where Date raises), the
+  // files read on several cores at once: what a list sorts a folder by.
+  static std::vector<std::optional<std::int64_t>> Dates(const std::vector<std::shared_ptr<Message>>& messages);
   // The From and To fields as a message window shows them ("Name <addr>,
   // ..."), decoded; "" when absent. Raise as Subject does.
   const std::string& From();
@@ -86,6 +91,11 @@ class Message {
   // A hint that Attachments will be asked for soon: the file may be parsed
   // on another thread meanwhile.
   void ReadAhead();
+  // The file names Attachments gives for the message file `file` as it
+  // stands (no edit counted), parsed on the calling thread, which may be
+  // any: a list fills its column with them apart from the thread that draws
+  // it. Raises runtime::Error when the file cannot be read.
+  static std::vector<std::string> AttachmentNamesOf(const std::filesystem::path& file);
   // What the parser had to guess or skip in this message (truncated,
   // nested too deeply, ...); empty for a sound message.
   const std::vector<std::string>& Problems();
@@ -166,10 +176,13 @@ class Message {
     std::string sender;
     std::string from;
     std::string to;
-    std::optional<std::int64_t> date;
   };
   std::optional<Envelope> envelope_;
+  std::optional<std::optional<std::int64_t>> date_;
   void ReadEnvelope();
+  // The header block (the file found again when another program renamed
+  // it; raises as Subject does).
+  std::string HeaderBlock();
 
   std::optional<detail::FileStamp> seen_;  // the file that what is held was read from
   std::uint64_t reading_ = 0;

@@ -497,8 +497,13 @@ HeaderFacts ReadHeaders(std::string_view header_block) {
     facts.from = AddressesOf(*from);
   }
   if (auto to = FieldValue(header_block, "to:"); to && !to->empty()) facts.to = AddressesOf(*to);
-  if (auto date = FieldValue(header_block, "date:"); date && !date->empty()) facts.date = DateOf(*date);
+  facts.date = ReadDate(header_block);
   return facts;
+}
+
+std::optional<std::int64_t> ReadDate(std::string_view header_block) {
+  const auto date = FieldValue(header_block, "date:");
+  return date && !date->empty() ? DateOf(*date) : std::nullopt;
 }
 
 namespace {

@@ -40,6 +40,9 @@ struct HeaderFacts {
   std::optional<std::int64_t> date;  // the Date field in seconds since 1970; none when missing or unreadable
 };
 HeaderFacts ReadHeaders(std::string_view header_block);
+// The Date field of a header block alone, as ReadHeaders reads it: what a
+// message list sorts thousands of messages by, with no address parsed.
+std::optional<std::int64_t> ReadDate(std::string_view header_block);
 
 // Where a part's content lies in its message file, when it can be decoded
 // from there alone: base64, or bytes that need no decoding.

@@ -1,14 +1,24 @@
 #include "host/mail/store.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <set>
+#include <sstream>
+#include <unordered_map>
 
 #include "host/mail/atomic_file.h"
+#include "host/mail/header_scan.h"
 #include "host/mail/mime.h"
 #include "host/mail/text_util.h"
 #include "platform/file_writer.h"
@@ -21,9 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Plain folders inside plain folders deeper than this are not listed.
-constexpr int kMaxFolderDepth = 16;
-
 // A Maildir copied by a tool that keeps no empty folders may have lost new/
 // or tmp/ (tmp/ is made again when a message is written): either of cur/
 // and new/ makes one.
@@ -32,17 +39,96 @@ bool IsMaildir(const fs::path& dir) {
   return fs::is_directory(dir / "cur", ec) || fs::is_directory(dir / "new", ec);
 }
 
-// Subdirectories only, never through a link: a link back up would loop.
-std::vector<std::string> SubdirectoryNames(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (it->is_symlink(type_ec) || !it->is_directory(type_ec)) continue;
-    names.push_back(it->path().filename().string());
-  }
-  return names;
+// A regular file, or a link to one, as the listing `entry` of the folder
+// `dir` shows it: a stat only where the listing cannot tell.
+bool IsFile(int dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return ::fstatat(dir, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
+
+// The file system of `dir` is the system's own (processes, devices, kernel
+// objects, mount triggers), never a person's files: a walk from "/" would
+// otherwise spend minutes in /proc and /sys. devtmpfs says it is tmpfs,
+// which may well hold mail; the mount table tells the two apart.
+bool IsSystemFileSystem(const fs::path& dir, dev_t device) {
+  struct statfs fs {};
+  if (::statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+    case HUGETLBFS_MAGIC:
+    case RDTGROUP_SUPER_MAGIC:
+    case 0x62656570:  // configfs
+    case 0x19800202:  // mqueue
+    case 0x65735543:  // fusectl
+      return true;
+    case TMPFS_MAGIC: break;
+    default: return false;
+  }
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (std::string line; std::getline(mounts, line);) {
+    // "36 25 0:5 / /dev rw,nosuid - devtmpfs udev rw,...": the third field
+    // is the device, the one after " - " the type.
+    std::istringstream fields(line);
+    std::string mount_id, parent, numbers;
+    fields >> mount_id >> parent >> numbers;
+    const std::size_t dash = line.find(" - ");
+    if (numbers == id && dash != std::string::npos && line.compare(dash + 3, 9, "devtmpfs ") == 0) return true;
+  }
+  return false;
+}
+
+// What a walk finds in one directory: its subdirectories (never through a
+// link: a link back up would loop), in name order, and whether it holds
+// mail files.
+struct Listing {
+  std::vector<std::string> folders;
+  bool eml = false;
+};
+
+Listing List(const fs::path& dir) {
+  Listing listing;
+  DIR* const open = ::opendir(dir.c_str());
+  if (open == nullptr) return listing;
+  const std::unique_ptr<DIR, int (*)(DIR*)> closing(open, ::closedir);
+  while (const dirent* entry = ::readdir(open)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(open), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (type == DT_DIR) {
+      listing.folders.emplace_back(name);
+    } else if (type == DT_REG && name.size() > 4 && runtime::TextEqual(name.substr(name.size() - 4), ".eml")) {
+      listing.eml = true;
+    }
+  }
+  std::sort(listing.folders.begin(), listing.folders.end(),
+            [](const std::string& a, const std::string& b) { return detail::LessCaseBlind(a, b); });
+  return listing;
+}
+
+std::vector<std::string> SubdirectoryNames(const fs::path& dir) { return List(dir).folders; }
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -64,6 +150,11 @@ std::string JoinPath(const std::string& parent, const std::string& name) {
 
 struct StoreBuilder {
   Store& store;
+  WalkLimits limits = {};
+  int folders_made = 0;
+  bool too_deep = false;
+  bool too_many = false;
+  bool mail_seen = false;  // a Maildir, an .eml file, a folder settings file
 
   std::shared_ptr<Folder> Make(std::string name, const std::string& parent_path, FolderFormat format, fs::path dir) {
     std::shared_ptr<Folder> folder(new Folder());
@@ -74,15 +165,17 @@ struct StoreBuilder {
     folder->key_ = folder->dir_ == store.root_ ? std::string() : folder->dir_.lexically_relative(store.root_).string();
     folder->faults_ = store.faults_;
     folder->drafts_ = runtime::TextEqual(folder->name_, "Drafts");
-    ReadSettings(*folder);
+    mail_seen = ReadSettings(*folder) || mail_seen;
+    ++folders_made;
     store.by_key_[folder->key_] = folder;
     return folder;
   }
 
-  static void ReadSettings(Folder& folder) {
+  // Whether the folder has a settings file.
+  static bool ReadSettings(Folder& folder) {
     const fs::path file = folder.dir_ / kFolderSettingsFile;
     std::error_code ec;
-    if (!fs::exists(file, ec)) return;
+    if (!fs::exists(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) runtime::Raise(runtime::err::kPathFileAccessError, "Could not read '" + file.string() + "'");
     std::string line;
@@ -119,6 +212,7 @@ struct StoreBuilder {
         fail("unknown setting '" + std::string(key) + "'");
       }
     }
+    return true;
   }
 
   // Maildir++ folders of the Maildir `dir`: ".A" and ".A.B" become A and its
@@ -168,20 +262,34 @@ struct StoreBuilder {
     }
   }
 
-  // Subdirectories of a plain directory, each a Maildir or a plain folder.
-  void AddPlain(const fs::path& dir, std::vector<std::shared_ptr<Folder>>& into, const std::string& parent_path,
-                int depth) {
-    if (depth > kMaxFolderDepth) return;
-    for (const std::string& name : SubdirectoryNames(dir)) {
-      if (name.empty() || name[0] == '.') continue;
+  // Subdirectories of a plain directory, each a Maildir or a plain folder;
+  // none on a file system of the system's own.
+  void AddPlain(const fs::path& dir, dev_t device, std::vector<std::shared_ptr<Folder>>& into,
+                const std::string& parent_path, int depth) {
+    const Listing listing = List(dir);
+    mail_seen = mail_seen || listing.eml;
+    for (const std::string& name : listing.folders) {
+      if (name[0] == '.') continue;
+      if (depth + 1 > limits.depth) {
+        too_deep = true;
+        return;
+      }
+      if (folders_made >= limits.folders) {
+        too_many = true;
+        return;
+      }
       const fs::path sub = dir / name;
+      struct stat st {};
+      if (::lstat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if (st.st_dev != device && IsSystemFileSystem(sub, st.st_dev)) continue;
       if (IsMaildir(sub)) {
+        mail_seen = true;
         auto folder = Make(name, parent_path, FolderFormat::Maildir, sub);
         AddMaildirPlusPlus(sub, folder->folders_, folder->path_);
         into.push_back(std::move(folder));
       } else {
         auto folder = Make(name, parent_path, FolderFormat::Eml, sub);
-        AddPlain(sub, folder->folders_, folder->path_, depth + 1);
+        AddPlain(sub, st.st_dev, folder->folders_, folder->path_, depth + 1);
         into.push_back(std::move(folder));
       }
     }
@@ -193,22 +301,42 @@ struct StoreBuilder {
   }
 };
 
-std::shared_ptr<Store> Store::Open(const fs::path& root) {
+std::shared_ptr<Store> Store::Open(const fs::path& root, const WalkLimits& limits) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(root, ec);
-  if (ec || !fs::is_directory(canonical, ec))
+  struct stat st {};
+  if (ec || ::stat(canonical.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     runtime::Raise(runtime::err::kPathNotFound, "The mail store '" + root.string() + "' is not a folder");
+  const auto not_a_store = [&](const std::string& why) {
+    runtime::Raise(runtime::err::kPathFileAccessError,
+                   "The folder '" + root.string() + "' is not a mail store: " + why +
+                       ". A mail store is a Maildir, or a folder of Maildirs and folders of .eml files.");
+  };
+  if (IsSystemFileSystem(canonical, st.st_dev)) not_a_store("it holds what the system shows of itself, not files");
 
   std::shared_ptr<Store> store(new Store());
   store->root_ = canonical;
   store->faults_ = std::make_shared<WriteFaults>();
-  StoreBuilder builder{*store};
+  StoreBuilder builder{*store, limits};
   if (IsMaildir(canonical)) {
     store->folders_.push_back(builder.Make("Inbox", "", FolderFormat::Maildir, canonical));
     builder.AddMaildirPlusPlus(canonical, store->folders_, "");
   } else {
-    builder.AddPlain(canonical, store->folders_, "", 0);
+    builder.AddPlain(canonical, st.st_dev, store->folders_, "", 0);
+    // An empty folder is a new store; one full of other things is none.
+    if (!builder.mail_seen && (!store->folders_.empty() || !fs::is_empty(canonical, ec)))
+      not_a_store("no Maildir, no .eml file and no " + std::string(kFolderSettingsFile) + " file in it" +
+                  (builder.too_many || builder.too_deep
+                       ? " (within the first " + std::to_string(limits.folders) + " folders, " +
+                             std::to_string(limits.depth) + " levels deep)"
+                       : std::string()));
   }
+  if (builder.too_many)
+    store->unlisted_ = "Only the first " + std::to_string(limits.folders) + " folders of the mail store '" +
+                       canonical.string() + "' are listed.";
+  else if (builder.too_deep)
+    store->unlisted_ = "Folders more than " + std::to_string(limits.depth) + " levels deep in the mail store '" +
+                       canonical.string() + "' are not listed.";
   StoreBuilder::SortAll(store->folders_);
   // What saves that were killed left in tmp/, as Maildir readers are
   // expected to clear it; only our own files, and only old ones.
@@ -261,9 +389,12 @@ std::shared_ptr<Message> Store::FindMessage(std::string_view entry_id) const {
   if (entry_id.empty() || !detail::HexDecode(entry_id, decoded)) return nullptr;
   const std::size_t slash = decoded.rfind('/');
   if (slash == std::string::npos) return nullptr;
-  const auto it = by_key_.find(decoded.substr(0, slash));
+  // Looked up in parts, with no copy of them: a list looks up every
+  // message of a folder by its item's EntryID.
+  const std::string_view whole(decoded);
+  const auto it = by_key_.find(whole.substr(0, slash));
   if (it == by_key_.end()) return nullptr;
-  return it->second->FindMessage(decoded.substr(slash + 1));
+  return it->second->FindMessage(whole.substr(slash + 1));
 }
 
 const std::vector<std::shared_ptr<Message>>& Folder::Messages() {
@@ -273,41 +404,38 @@ const std::vector<std::shared_ptr<Message>>& Folder::Messages() {
 
 std::shared_ptr<Message> Folder::FindMessage(std::string_view unique_name) {
   Messages();
-  const auto it = by_unique_.find(std::string(unique_name));
+  const auto it = by_unique_.find(unique_name);
   return it == by_unique_.end() ? nullptr : messages_[it->second];
 }
 
 void Folder::Refresh() {
   struct Found {
-    std::string unique;
-    std::string subdir;
     std::string file_name;
+    std::size_t unique_length;  // the unique name is the start of the file name
+    const char* subdir;
+    std::string_view Unique() const { return std::string_view(file_name).substr(0, unique_length); }
   };
   std::vector<Found> found;
-  std::set<std::string> seen;
-  const auto scan = [&](const fs::path& dir, const std::string& subdir) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec == std::errc::no_such_file_or_directory && format_ == FolderFormat::Maildir) return;  // see IsMaildir
-    if (ec)
+  // Read with readdir itself: a folder may hold a hundred thousand
+  // messages, and the walk's own types save a stat and a path object each.
+  const auto scan = [&](const fs::path& dir, const char* subdir) {
+    DIR* const listing = ::opendir(dir.c_str());
+    if (listing == nullptr && errno == ENOENT && format_ == FolderFormat::Maildir) return;  // see IsMaildir
+    if (listing == nullptr)
       runtime::Raise(runtime::err::kPathFileAccessError,
-                     "Could not list the folder '" + dir.string() + "': " + ec.message());
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      std::error_code type_ec;
-      if (!it->is_regular_file(type_ec)) continue;
-      const std::string name = it->path().filename().string();
-      if (name.empty() || name[0] == '.') continue;
-      std::string unique = name;
+                     "Could not list the folder '" + dir.string() + "': " + std::generic_category().message(errno));
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, ::closedir);
+    while (const dirent* entry = ::readdir(listing)) {
+      if (entry->d_name[0] == '.' || !IsFile(::dirfd(listing), *entry)) continue;
+      const std::string_view name = entry->d_name;
+      std::size_t unique = name.size();
       if (format_ == FolderFormat::Maildir) {
-        unique = name.substr(0, name.find(':'));
+        unique = std::min(name.find(':'), name.size());
       } else {
         const std::size_t dot = name.rfind('.');
-        if (dot == std::string::npos || !runtime::TextEqual(std::string_view(name).substr(dot), ".eml")) continue;
+        if (dot == std::string::npos || !runtime::TextEqual(name.substr(dot), ".eml")) continue;
       }
-      // A unique name in both cur/ and new/ (a crash between two renames)
-      // is listed once, from cur/.
-      if (!seen.insert(unique).second) continue;
-      found.push_back({std::move(unique), subdir, name});
+      found.push_back({std::string(name), unique, subdir});
     }
   };
   if (format_ == FolderFormat::Maildir) {
@@ -316,31 +444,47 @@ void Folder::Refresh() {
   } else {
     scan(dir_, "");
   }
-  std::sort(found.begin(), found.end(),
-            [](const Found& a, const Found& b) { return detail::LessCaseBlind(a.unique, b.unique); });
+  // In order by their places, not moving the names about. Names equal
+  // without regard to case stand in byte order, so the same unique name
+  // twice (in cur/ and new/: a crash between two renames) comes together,
+  // first as it was found: it is listed once, from cur/.
+  std::vector<std::uint32_t> order(found.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return detail::LessCaseBlind(found[a].Unique(), found[b].Unique());
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](std::uint32_t a, std::uint32_t b) { return found[a].Unique() == found[b].Unique(); }),
+              order.end());
 
-  std::vector<std::shared_ptr<Message>> messages;
-  std::map<std::string, std::size_t> by_unique;
-  for (Found& f : found) {
-    std::shared_ptr<Message> message;
-    if (auto old = by_unique_.find(f.unique); old != by_unique_.end()) {
-      message = messages_[old->second];
-      message->Moved(f.subdir, f.file_name);
-    } else {
-      MessagePlace place;
-      place.folder_dir = dir_;
-      place.maildir = format_ == FolderFormat::Maildir;
-      place.subdir = f.subdir;
-      place.file_name = f.file_name;
-      place.unique = f.unique;
-      place.folder_key = key_;
-      place.drafts_folder = drafts_;
-      place.faults = faults_;
-      message = std::make_shared<Message>(std::move(place));
+  // Messages listed before keep their objects; the new ones are made on
+  // several cores, each in its own slot.
+  std::vector<std::shared_ptr<Message>> messages(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    Found& f = found[order[i]];
+    if (auto old = by_unique_.find(f.Unique()); old != by_unique_.end()) {
+      messages[i] = messages_[old->second];
+      messages[i]->Moved(f.subdir, std::move(f.file_name));
     }
-    by_unique[f.unique] = messages.size();
-    messages.push_back(std::move(message));
   }
+  detail::ForEachOnCores(order.size(), [&](std::size_t i) {
+    if (messages[i]) return;
+    Found& f = found[order[i]];
+    MessagePlace place;
+    place.folder_dir = dir_;
+    place.maildir = format_ == FolderFormat::Maildir;
+    place.subdir = f.subdir;
+    place.unique = f.Unique();
+    place.file_name = std::move(f.file_name);
+    place.folder_key = key_;
+    place.drafts_folder = drafts_;
+    place.faults = faults_;
+    messages[i] = std::make_shared<Message>(std::move(place));
+  });
+  decltype(by_unique_) by_unique;
+  by_unique.reserve(messages.size());
+  // Keyed by each message's own copy of its name.
+  for (std::size_t i = 0; i < messages.size(); ++i) by_unique.emplace(messages[i]->UniqueName(), i);
   messages_ = std::move(messages);
   by_unique_ = std::move(by_unique);
   listed_ = true;
@@ -392,7 +536,7 @@ std::shared_ptr<Message> Folder::AddMessage(const NewMessage& message, std::stri
   place.drafts_folder = drafts_;
   place.faults = faults_;
   auto added = std::make_shared<Message>(std::move(place));
-  by_unique_[unique] = messages_.size();
+  by_unique_[added->UniqueName()] = messages_.size();
   messages_.push_back(added);
   return added;
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mail/message.h"
@@ -101,14 +102,30 @@ class Folder {
 
   bool listed_ = false;
   std::vector<std::shared_ptr<Message>> messages_;
-  std::map<std::string, std::size_t> by_unique_;
+  // By each message's own copy of its unique name.
+  std::unordered_map<std::string_view, std::size_t> by_unique_;
+};
+
+// How far opening a store walks down plain folders: `depth` levels of them
+// (the top level is the first), `folders` folders in all, in name order,
+// each folder's subfolders before its next sibling.
+struct WalkLimits {
+  int depth = 17;
+  int folders = 10000;
 };
 
 class Store {
  public:
-  // Raises runtime::Error 76 when `root` is not a directory and 75 when a
-  // folder settings file cannot be read or says something it cannot mean.
-  static std::shared_ptr<Store> Open(const std::filesystem::path& root);
+  // Raises runtime::Error 76 when `root` is not a directory, and 75 when a
+  // folder settings file cannot be read or says something it cannot mean,
+  // and when `root` is not a mail store: a folder that is not empty but
+  // holds no Maildir, no .eml file and no folder settings file (within the
+  // limits), or one of the system's own file systems (/proc, /sys, /dev).
+  // The walk never enters those, nor follows a link.
+  static std::shared_ptr<Store> Open(const std::filesystem::path& root, const WalkLimits& limits = {});
+  // What the walk left out when it stopped at its limits, in a sentence a
+  // person reads; "" when it saw the whole store.
+  const std::string& Unlisted() const { return unlisted_; }
 
   const std::filesystem::path& Root() const { return root_; }
   const std::vector<std::shared_ptr<Folder>>& Folders() const { return folders_; }
@@ -133,7 +150,8 @@ class Store {
   std::filesystem::path root_;
   std::shared_ptr<WriteFaults> faults_;
   std::vector<std::shared_ptr<Folder>> folders_;
-  std::map<std::string, std::shared_ptr<Folder>> by_key_;
+  std::map<std::string, std::shared_ptr<Folder>, std::less<>> by_key_;
+  std::string unlisted_;
 };
 
 }  // namespace host::mail

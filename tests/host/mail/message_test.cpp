@@ -9,6 +9,7 @@
 #include "host/mail/store.h"
 #include "mail_support.h"
 #include "platform/durability.h"
+#include "runtime/error.h"
 
 namespace {
 
@@ -159,7 +160,50 @@ TEST_F(MessageTest, SenderAndDateForTheMessageList) {
     EXPECT_EQ(m->Sender(), row.sender);
     EXPECT_EQ(m->Date(), row.date);
     EXPECT_EQ(m->Subject(), "s");  // read with them
+    EXPECT_EQ(Message::Dates({Reopen()}), std::vector<std::optional<std::int64_t>>{row.date}) << "read alone";
   }
+}
+
+// A list dates a whole folder at once, on several threads: each message as
+// it dates itself, a file renamed since the folder was listed found again,
+// one gone or unreadable undated, nothing for a message that is none.
+TEST_F(MessageTest, TheDatesOfAWholeFolderAreEachMessagesOwn) {
+  const struct {
+    std::string field;
+    std::optional<std::int64_t> date;
+  } dates[] = {{"Date: Sat, 02 May 2026 09:01:00 +0200\n", 1777705260},
+               {"Date: Sat, 02 May 2026\n 07:01:00 +0000\n", 1777705260},
+               {"", std::nullopt},
+               {"Date: next Tuesday\n", std::nullopt},
+               {"DATE: Fri, 1 May 2026 10:00:00 +0200\n", 1777622400}};
+  const int count = 1500;
+  MakeMaildir(base_ / "store" / "Inbox");
+  for (int i = 0; i < count; ++i)
+    WriteBytes(base_ / "store" / "Inbox" / "cur" / (std::to_string(i) + ".x:2,S"),
+               dates[i % 5].field + "Subject: " + std::to_string(i) + "\n\nbody\n");
+  store_ = Store::Open(base_ / "store");
+  std::vector<std::shared_ptr<Message>> messages = store_->FindFolder("Inbox")->Messages();
+  ASSERT_EQ(messages.size(), std::size_t{count});
+  const fs::path cur = base_ / "store" / "Inbox" / "cur";
+  const std::string renamed = messages[7]->UniqueName(), gone = messages[8]->UniqueName();
+  fs::rename(cur / (renamed + ":2,S"), cur / (renamed + ":2,RS"));
+  fs::remove(cur / (gone + ":2,S"));
+  messages.push_back(nullptr);
+
+  const auto all = Message::Dates(messages);
+  ASSERT_EQ(all.size(), messages.size());
+  auto again = Store::Open(base_ / "store")->FindFolder("Inbox");
+  for (int i = 0; i < count; ++i) {
+    const std::string name = messages[i]->UniqueName();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(all[i], name == gone ? std::nullopt : dates[std::stoi(name) % 5].date);
+    if (name != gone) {
+      EXPECT_EQ(all[i], again->FindMessage(name)->Date()) << "as it dates itself";
+    }
+  }
+  EXPECT_EQ(messages[7]->File().filename(), renamed + ":2,RS");
+  EXPECT_THROW(messages[8]->Date(), runtime::Error) << "the one gone says so when asked alone";
+  EXPECT_EQ(all.back(), std::nullopt);
 }
 
 TEST_F(MessageTest, HeadersAndBodyForTheMessageWindow) {

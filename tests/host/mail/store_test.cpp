@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,24 +95,97 @@ TEST(Store, RefusesWhatItCannotOpen) {
             (Outcome{runtime::err::kPathNotFound,
                      "The mail store '" + (scratch.root() / "missing").string() + "' is not a folder"}));
 
+  const std::string notAStore = "is not a mail store: ";
   struct Row {
     const char* name;
-    std::string settings;
+    std::string settings;  // of the folder "Folder"; none when empty
     std::string says;
+    std::vector<std::string> files = {};  // more of the tree ("x/" a folder)
+    fs::path open = {};                   // else the scratch folder
   } rows[] = {
       {"unknown type", "type = spaceship\n", "line 1: unknown item type 'spaceship'"},
       {"type out of range", "\n# c\ntype = 7\n", "line 3: unknown item type '7'"},
       {"unknown key", "colour = blue\n", "line 1: unknown setting 'colour'"},
       {"no equals sign", "post\n", "line 1: expected \"key = value\""},
       {"drafts not yes or no", "drafts = maybe\n", "line 1: drafts must be yes or no, not 'maybe'"},
+      {"folders without mail",
+       "",
+       notAStore + "no Maildir, no .eml file and no .lumivane-folder file in it. A mail store is a Maildir, or a "
+                   "folder of Maildirs and folders of .eml files.",
+       {"Documents/Letters/", "Pictures/", "notes.txt", "Documents/cur.txt"}},
+      {"only files", "", notAStore + "no Maildir", {"notes.txt"}},
+      // The system's own file systems are never walked, nor taken for a store.
+      {"processes", "", "The folder '/proc' " + notAStore + "it holds what the system shows of itself", {}, "/proc"},
+      {"kernel objects", "", "The folder '/sys/' " + notAStore + "it holds what the system shows", {}, "/sys/"},
+      {"devices", "", "The folder '/dev' " + notAStore + "it holds what the system shows", {}, "/dev"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Scratch bad;
-    WriteBytes(bad.root() / "Folder" / ".lumivane-folder", row.settings);
-    const Outcome raised = Raised([&] { Store::Open(bad.root()); });
+    if (!row.settings.empty()) WriteBytes(bad.root() / "Folder" / ".lumivane-folder", row.settings);
+    for (const std::string& file : row.files) {
+      if (file.back() == '/') {
+        fs::create_directories(bad.root() / file);
+      } else {
+        WriteBytes(bad.root() / file, "x\n");
+      }
+    }
+    const Outcome raised = Raised([&] { Store::Open(row.open.empty() ? bad.root() : row.open); });
     EXPECT_EQ(raised.number, runtime::err::kPathFileAccessError);
     EXPECT_NE(raised.description.find(row.says), std::string::npos) << raised.description;
+  }
+}
+
+// Opening a store walks its plain folders down to a depth and up to a
+// count, and says what it left out; mail anywhere within makes a store, and
+// an empty folder is a new one.
+TEST(Store, TheWalkStopsAtItsLimitsAndSaysSo) {
+  struct Row {
+    const char* name;
+    host::mail::WalkLimits limits;
+    std::vector<std::string> files;
+    std::vector<std::string> listed;  // every folder's path, in order
+    std::string unlisted;             // after the store's folder
+  } rows[] = {
+      {"within both", {3, 10}, {"a/b/c/m.eml", "d/"}, {"a", "a/b", "a/b/c", "d"}, ""},
+      {"too deep", {2, 10}, {"a/b/c/m.eml", "d/x.eml"}, {"a", "a/b", "d"}, "' are not listed."},
+      {"too many", {5, 3}, {"a/b/m.eml", "c/", "d/", "e/"}, {"a", "a/b", "c"}, "' are listed."},
+      {"mail only below the depth", {1, 10}, {"a/b/m.eml"}, {}, ""},
+      {"a new store", {}, {}, {}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scratch scratch;
+    for (const std::string& file : row.files) {
+      if (file.back() == '/') {
+        fs::create_directories(scratch.root() / file);
+      } else {
+        WriteBytes(scratch.root() / file, kTiny);
+      }
+    }
+    if (row.listed.empty() && !row.files.empty()) {
+      EXPECT_NE(Raised([&] { Store::Open(scratch.root(), row.limits); })
+                    .description.find("no .eml file and no .lumivane-folder file in it (within the first 10 "
+                                      "folders, 1 levels deep)"),
+                std::string::npos);
+      continue;
+    }
+    auto store = Store::Open(scratch.root(), row.limits);
+    std::vector<std::string> listed;
+    const std::function<void(const std::vector<std::shared_ptr<Folder>>&)> walk = [&](const auto& folders) {
+      for (const auto& f : folders) {
+        listed.push_back(f->Path());
+        walk(f->Folders());
+      }
+    };
+    walk(store->Folders());
+    EXPECT_EQ(listed, row.listed);
+    if (row.unlisted.empty()) {
+      EXPECT_EQ(store->Unlisted(), "");
+    } else {
+      EXPECT_NE(store->Unlisted().find(fs::canonical(scratch.root()).string() + row.unlisted), std::string::npos)
+          << store->Unlisted();
+    }
   }
 }
 

@@ -32,7 +32,8 @@ constexpr std::uint64_t kMaxParsing = std::uint64_t{128} << 20;
 constexpr std::uint64_t kMaxDecoded = std::uint64_t{128} << 20;
 // How many files past the one in hand are decoded ahead.
 constexpr std::size_t kFilesAhead = 16;
-// Parses nobody has taken yet are dropped past this many, oldest first.
+// Parses done and not taken yet, at most: the parsing waits for the taker
+// to catch up rather than throw finished work away.
 constexpr std::size_t kMaxKept = 1024;
 // Files whose place in the order is remembered, before it starts afresh.
 constexpr std::size_t kMaxOrder = std::size_t{1} << 17;
@@ -63,12 +64,12 @@ class Pool {
   void Queue(const fs::path& path) {
     const Name& file = path.native();
     std::lock_guard lock(mutex_);
-    if (parses_.count(file) != 0) return;
-    parses_[file];
-    to_parse_.push_back(file);
     // The newest walk gives the order, whatever an older one gave.
     place_.erase(file);
     Place(file);
+    if (parses_.count(file) != 0) return;
+    parses_[file];
+    to_parse_.push_back(file);
     StartWorkers();
     work_.notify_one();
   }
@@ -93,6 +94,9 @@ class Pool {
     const auto kept = std::find(kept_.begin(), kept_.end(), file);
     if (kept != kept_.end()) kept_.erase(kept);
     parses_.erase(it);
+    PassBy(file);
+    lock.unlock();
+    work_.notify_one();  // room for the next parse
     return facts;
   }
 
@@ -166,6 +170,20 @@ class Pool {
     known.ranges.clear();
     for (const auto& part : facts.attachments)
       if (part.range) known.ranges.push_back(*part.range);
+  }
+
+  // The taker is at `file`: parses of files placed before it were passed by
+  // (or belong to a walk given up) and will not be taken, so they make room
+  // for the ones ahead.
+  void PassBy(const Name& file) {
+    const auto here = place_.find(file);
+    if (here == place_.end()) return;
+    while (!kept_.empty()) {
+      const auto placed = place_.find(kept_.front());
+      if (placed != place_.end() && placed->second >= here->second) break;
+      parses_.erase(kept_.front());
+      kept_.pop_front();
+    }
   }
 
   // Gives `file` the next place in the order, unless it has one.
@@ -272,7 +290,7 @@ class Pool {
   }
 
   bool CanParse() const {
-    if (to_parse_.empty()) return false;
+    if (to_parse_.empty() || kept_.size() >= kMaxKept) return false;
     return parsing_bytes_ == 0 || parsing_bytes_ + kMaxFile <= kMaxParsing;
   }
 
@@ -323,10 +341,6 @@ class Pool {
     it->second.facts = std::move(result.facts);
     it->second.state = result.state;
     kept_.push_back(file);
-    while (kept_.size() > kMaxKept) {
-      parses_.erase(kept_.front());
-      kept_.pop_front();
-    }
     done_.notify_all();
     work_.notify_one();  // room for the next parse
   }

@@ -45,6 +45,7 @@
 #include "app/registration.h"
 #include "app/session.h"
 #include "attachments/attachments.h"
+#include "bench/open_count.h"
 #include "bench/synthetic.h"
 #include "host/mail_link.h"
 #include "outlook/out_addin.h"
@@ -126,10 +127,11 @@ double InSession(const fs::path& store, const fs::path& out, const fs::path& pro
   return seconds;
 }
 
-// The add-in's quick-save of every selected message into `out`.
-double QuickSave(const fs::path& store, const fs::path& out, const fs::path& profile) {
+// The add-in's quick-save of every selected message into `out`; `opens`,
+// when given, gets how many times the command opened a file of the store.
+double QuickSave(const fs::path& store, const fs::path& out, const fs::path& profile, long* opens = nullptr) {
   Fresh(out);
-  return InSession(store, out, profile, [](app::Session& session, const auto&) {
+  return InSession(store, out, profile, [&](app::Session& session, const auto&) {
     std::shared_ptr<host::CommandBarButton> button;
     // The entry of the add-in's popup on its toolbar.
     for (const auto& bar : session.Client().App()->ActiveExplorer()->Bars()->Bars()) {
@@ -143,9 +145,13 @@ double QuickSave(const fs::path& store, const fs::path& out, const fs::path& pro
       std::cerr << "lumivane-bench: the add-in's quick-save command is not on the toolbar\n";
       std::exit(1);
     }
+    if (opens) bench::CountOpensUnder(store.string() + "/");
     const auto t = Clock::now();
     button->UserClick();
-    return Seconds(t);
+    const double seconds = Seconds(t);
+    if (opens) *opens = bench::OpensCounted();
+    bench::CountOpensUnder("");
+    return seconds;
   });
 }
 
@@ -442,14 +448,27 @@ int main(int argc, char** argv) {
     const fs::path smallStore = MailFor(work, small);
     const auto smallDecoded = Decoded(smallStore);
     double seconds = 1e9, plain = 1e9;
+    long opens = 0;
     for (int r = 0; r < rounds; ++r) {
-      seconds = std::min(seconds, QuickSave(smallStore, work / "out-small", profile));
+      seconds = std::min(seconds, QuickSave(smallStore, work / "out-small", profile, &opens));
       plain = std::min(plain, PlainLoop(smallDecoded, work / "out-small-plain"));
     }
     std::printf(
         "(d) 1000 messages of one 50 KB picture: quick-save %.3f s (%.3f ms a message), plain loop %.3f s: "
-        "%.2f of its rate\n",
-        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds);
+        "%.2f of its rate; %.2f file opens a message\n",
+        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds,
+        static_cast<double>(opens) / small.messages);
+  }
+
+  // (i) Whether the cost of a message stays the same as the selection grows
+  // past what the work done ahead keeps.
+  for (const int messages : {1000, 10000}) {
+    const bench::Shape tiny{messages, 1, 4, {}, {}};
+    const fs::path tinyStore = MailFor(work, tiny);
+    long opens = 0;
+    const double seconds = QuickSave(tinyStore, work / "out-tiny", profile, &opens);
+    std::printf("(i) %d messages of one 4 KB picture: quick-save %.3f ms a message, %.2f file opens a message\n",
+                messages, seconds * 1000.0 / messages, static_cast<double>(opens) / messages);
   }
 
   // (h) The export dialog over the same folder, a sub-folder per message.

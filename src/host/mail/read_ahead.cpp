@@ -44,10 +44,22 @@ std::uint64_t DecodedSize(const ContentRange& range) {
 
 // The part's content from the file, when the file is still the one
 // `stamp` describes; null otherwise or when it cannot be read.
-std::shared_ptr<const std::string> Decode(const fs::path& file, const FileStamp& stamp, const ContentRange& range) {
-  std::string encoded;
-  if (ReadRange(file, stamp, range, encoded) != 0) return nullptr;
-  return std::make_shared<const std::string>(range.base64 ? Base64Decoder::Whole(encoded) : std::move(encoded));
+// Neither buffer is filled first: each is written whole before it is read,
+// and clearing hundreds of megabytes to overwrite them costs a pass of its own.
+std::shared_ptr<const DecodedBytes> Decode(const fs::path& file, const FileStamp& stamp, const ContentRange& range) {
+  auto encoded = std::make_unique_for_overwrite<char[]>(range.length);
+  if (ReadRange(file, stamp, range, encoded.get()) != 0) return nullptr;
+  auto decoded = std::make_shared<DecodedBytes>();
+  if (!range.base64) {
+    decoded->data = std::move(encoded);
+    decoded->size = range.length;
+    return decoded;
+  }
+  decoded->data = std::make_unique_for_overwrite<char[]>(Base64Decoder::MaxOutput(range.length));
+  Base64Decoder decoder;
+  decoded->size = decoder.Step(std::string_view(encoded.get(), range.length),
+                               reinterpret_cast<unsigned char*>(decoded->data.get()));
+  return decoded;
 }
 
 class Pool {
@@ -105,14 +117,14 @@ class Pool {
     Remember(path.native(), stamp, facts);
   }
 
-  std::shared_ptr<const std::string> TakeDecoded(const fs::path& path, const FileStamp& stamp,
-                                                 const ContentRange& range) {
+  std::shared_ptr<const DecodedBytes> TakeDecoded(const fs::path& path, const FileStamp& stamp,
+                                                  const ContentRange& range) {
     const Name& file = path.native();
     std::unique_lock lock(mutex_);
     const std::size_t woken = MoveTo(file);
     const Key key{file, range.offset};
     auto it = decoded_.find(key);
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const DecodedBytes> bytes;
     if (it != decoded_.end() && it->second.state == State::Queued) {
       // Not started: decoding it here is sooner than waiting for a turn.
       Taken(it->second);
@@ -149,7 +161,7 @@ class Pool {
     State state = State::Queued;
     FileStamp stamp;
     ContentRange range;
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const DecodedBytes> bytes;
     bool counted = true;    // its size is in decoded_bytes_
     bool unwanted = false;  // dropped while being decoded: goes when done
   };
@@ -303,7 +315,7 @@ class Pool {
     const FileStamp stamp = it->second.stamp;
     const ContentRange range = it->second.range;
     lock.unlock();
-    std::shared_ptr<const std::string> bytes = Decode(fs::path(key.first), stamp, range);
+    std::shared_ptr<const DecodedBytes> bytes = Decode(fs::path(key.first), stamp, range);
     lock.lock();
     it = decoded_.find(key);  // a part being decoded is only marked when dropped
     if (it == decoded_.end()) return;
@@ -384,8 +396,8 @@ void NoteParts(const fs::path& file, const FileStamp& stamp, const StructureFact
   ThePool().Note(file, stamp, facts);
 }
 
-std::shared_ptr<const std::string> TakeDecoded(const fs::path& file, const FileStamp& stamp,
-                                               const ContentRange& range) {
+std::shared_ptr<const DecodedBytes> TakeDecoded(const fs::path& file, const FileStamp& stamp,
+                                                const ContentRange& range) {
   return ThePool().TakeDecoded(file, stamp, range);
 }
 

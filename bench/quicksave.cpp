@@ -45,6 +45,7 @@
 #include "app/registration.h"
 #include "app/session.h"
 #include "attachments/attachments.h"
+#include "bench/floor.h"
 #include "bench/open_count.h"
 #include "bench/synthetic.h"
 #include "host/mail_link.h"
@@ -126,6 +127,10 @@ double InSession(const fs::path& store, const fs::path& out, const fs::path& pro
   session.Run("stop");
   return seconds;
 }
+
+// The cores the floor is given: those the read-ahead's workers and the
+// writing thread use on a loaded machine.
+constexpr unsigned kFloorThreads = 4;
 
 // The add-in's quick-save of every selected message into `out`; `opens`,
 // when given, gets how many times the command opened a file of the store.
@@ -298,6 +303,14 @@ void Peers(const fs::path& store, const fs::path& work, double bytes, double our
 // (f), in a process of its own so that its peak memory is its own.
 const bench::Shape kBigShape{1, 1, 200 * 1024, {}, {}};
 
+// The process's resident high-water mark.
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
 int BigChild(const fs::path& work) {
   const fs::path store = MailFor(work, kBigShape);
   const fs::path out = work / "out-big";
@@ -309,10 +322,7 @@ int BigChild(const fs::path& work) {
               static_cast<double>(fs::file_size(*fs::directory_iterator(store / "cur"))) / kMB);
   // Its own high-water mark: the parent's rusage would count the memory of
   // the process it was started from as well.
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0)
-      std::printf("(f) peak resident memory of that process: %.0f MB\n", std::stod(line.substr(6)) / 1024.0);
+  std::printf("(f) peak resident memory of that process: %.0f MB\n", PeakMegabytes());
   return files == 1 ? 0 : 1;
 }
 
@@ -437,6 +447,11 @@ int main(int argc, char** argv) {
   std::printf("(c) plain write loop: %zu files, %.1f MB in %.3f s: %.1f MB/s\n", decoded.size(), bytesC / kMB, secondsC,
               rateC);
   std::printf("(b)/(c): %.2f of the plain loop's rate (best of %d rounds each)\n", rateB / rateC, rounds);
+  double floorB = 1e9;
+  for (int r = 0; r < rounds; ++r)
+    floorB = std::min(floorB, bench::ExtractionFloor(store, work / "out-floor", kFloorThreads));
+  std::printf("(b) extraction floor (read once, decode, one write a file; %u threads): %.3f s; quick-save %.2fx it\n",
+              kFloorThreads, floorB, secondsB / floorB);
   if (filesB != decoded.size()) {
     std::printf("warning: (b) wrote %zu files, (c) %zu\n", filesB, decoded.size());
     return 1;
@@ -453,11 +468,14 @@ int main(int argc, char** argv) {
       seconds = std::min(seconds, QuickSave(smallStore, work / "out-small", profile, &opens));
       plain = std::min(plain, PlainLoop(smallDecoded, work / "out-small-plain"));
     }
+    double floor = 1e9;
+    for (int r = 0; r < rounds; ++r)
+      floor = std::min(floor, bench::ExtractionFloor(smallStore, work / "out-small-floor", kFloorThreads));
     std::printf(
         "(d) 1000 messages of one 50 KB picture: quick-save %.3f s (%.3f ms a message), plain loop %.3f s: "
-        "%.2f of its rate; %.2f file opens a message\n",
-        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds,
-        static_cast<double>(opens) / small.messages);
+        "%.2f of its rate; %.2f file opens a message; extraction floor %.3f s, quick-save %.2fx it\n",
+        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds, static_cast<double>(opens) / small.messages,
+        floor, seconds / floor);
   }
 
   // (i) Whether the cost of a message stays the same as the selection grows
@@ -495,5 +513,9 @@ int main(int argc, char** argv) {
   TemporaryFolder(work, profile, rounds);
   Big(work);
   if (peers) Peers(store, work, bytesB, rateB);
+  std::printf(
+      "peak resident memory of this process (every case but (f), and the decoded copies the plain loops write): %.0f "
+      "MB\n",
+      PeakMegabytes());
   return 0;
 }

@@ -326,12 +326,36 @@ int BigChild(const fs::path& work) {
   return files == 1 ? 0 : 1;
 }
 
+// The same attachment put in the temporary picture folder, as a preview of
+// the message does before it shows the pictures.
+int BigPreviewChild(const fs::path& work) {
+  const fs::path store = MailFor(work, kBigShape);
+  std::size_t files = 0;
+  const double seconds =
+      InSession(store, work / "out-big-preview", work / "profile", [&](app::Session&, const auto& items) {
+        namespace pa = lumivane::modPictureAttachments;
+        pa::ClearTempFolder();
+        const auto t = Clock::now();
+        pa::SavePicturesToTempFolder(items.at(0)->Attachments());
+        const double s = Seconds(t);
+        FolderBytes(lumivane::g_objOutAddIn->TempFolderPath(), files);
+        return s;
+      });
+  std::printf(
+      "(f) the same attachment into the preview's temporary picture folder in %.3f s; peak resident memory of "
+      "that process: %.0f MB\n",
+      seconds, PeakMegabytes());
+  return files == 1 ? 0 : 1;
+}
+
 void Big(const fs::path& work) {
   // Made here, so that the child's peak memory is that of the save alone.
   MailFor(work, kBigShape);
   std::fflush(stdout);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   if (!RunProgram({self, "--big-child", work.string()}, work, false)) std::printf("(f) failed\n");
+  std::fflush(stdout);
+  if (!RunProgram({self, "--big-preview-child", work.string()}, work, false)) std::printf("(f) preview failed\n");
 }
 
 // (e) The temporary picture folder for a preview.
@@ -394,6 +418,8 @@ int main(int argc, char** argv) {
         return 0;
       } else if (a == "--big-child") {
         return BigChild(fs::absolute(value()));
+      } else if (a == "--big-preview-child") {
+        return BigPreviewChild(fs::absolute(value()));
       } else {
         std::cerr << "usage: lumivane-bench [--messages N] [--pictures K] [--kb SIZE] [--work DIR] [--rounds R] "
                      "[--peers]\n";

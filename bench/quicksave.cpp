@@ -45,6 +45,8 @@
 #include "app/registration.h"
 #include "app/session.h"
 #include "attachments/attachments.h"
+#include "bench/floor.h"
+#include "bench/open_count.h"
 #include "bench/synthetic.h"
 #include "host/mail_link.h"
 #include "outlook/out_addin.h"
@@ -126,10 +128,15 @@ double InSession(const fs::path& store, const fs::path& out, const fs::path& pro
   return seconds;
 }
 
-// The add-in's quick-save of every selected message into `out`.
-double QuickSave(const fs::path& store, const fs::path& out, const fs::path& profile) {
+// The cores the floor is given: those the read-ahead's workers and the
+// writing thread use on a loaded machine.
+constexpr unsigned kFloorThreads = 4;
+
+// The add-in's quick-save of every selected message into `out`; `opens`,
+// when given, gets how many times the command opened a file of the store.
+double QuickSave(const fs::path& store, const fs::path& out, const fs::path& profile, long* opens = nullptr) {
   Fresh(out);
-  return InSession(store, out, profile, [](app::Session& session, const auto&) {
+  return InSession(store, out, profile, [&](app::Session& session, const auto&) {
     std::shared_ptr<host::CommandBarButton> button;
     // The entry of the add-in's popup on its toolbar.
     for (const auto& bar : session.Client().App()->ActiveExplorer()->Bars()->Bars()) {
@@ -143,9 +150,13 @@ double QuickSave(const fs::path& store, const fs::path& out, const fs::path& pro
       std::cerr << "lumivane-bench: the add-in's quick-save command is not on the toolbar\n";
       std::exit(1);
     }
+    if (opens) bench::CountOpensUnder(store.string() + "/");
     const auto t = Clock::now();
     button->UserClick();
-    return Seconds(t);
+    const double seconds = Seconds(t);
+    if (opens) *opens = bench::OpensCounted();
+    bench::CountOpensUnder("");
+    return seconds;
   });
 }
 
@@ -292,6 +303,14 @@ void Peers(const fs::path& store, const fs::path& work, double bytes, double our
 // (f), in a process of its own so that its peak memory is its own.
 const bench::Shape kBigShape{1, 1, 200 * 1024, {}, {}};
 
+// The process's resident high-water mark.
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
 int BigChild(const fs::path& work) {
   const fs::path store = MailFor(work, kBigShape);
   const fs::path out = work / "out-big";
@@ -303,10 +322,29 @@ int BigChild(const fs::path& work) {
               static_cast<double>(fs::file_size(*fs::directory_iterator(store / "cur"))) / kMB);
   // Its own high-water mark: the parent's rusage would count the memory of
   // the process it was started from as well.
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0)
-      std::printf("(f) peak resident memory of that process: %.0f MB\n", std::stod(line.substr(6)) / 1024.0);
+  std::printf("(f) peak resident memory of that process: %.0f MB\n", PeakMegabytes());
+  return files == 1 ? 0 : 1;
+}
+
+// The same attachment put in the temporary picture folder, as a preview of
+// the message does before it shows the pictures.
+int BigPreviewChild(const fs::path& work) {
+  const fs::path store = MailFor(work, kBigShape);
+  std::size_t files = 0;
+  const double seconds =
+      InSession(store, work / "out-big-preview", work / "profile", [&](app::Session&, const auto& items) {
+        namespace pa = lumivane::modPictureAttachments;
+        pa::ClearTempFolder();
+        const auto t = Clock::now();
+        pa::SavePicturesToTempFolder(items.at(0)->Attachments());
+        const double s = Seconds(t);
+        FolderBytes(lumivane::g_objOutAddIn->TempFolderPath(), files);
+        return s;
+      });
+  std::printf(
+      "(f) the same attachment into the preview's temporary picture folder in %.3f s; peak resident memory of "
+      "that process: %.0f MB\n",
+      seconds, PeakMegabytes());
   return files == 1 ? 0 : 1;
 }
 
@@ -316,6 +354,8 @@ void Big(const fs::path& work) {
   std::fflush(stdout);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   if (!RunProgram({self, "--big-child", work.string()}, work, false)) std::printf("(f) failed\n");
+  std::fflush(stdout);
+  if (!RunProgram({self, "--big-preview-child", work.string()}, work, false)) std::printf("(f) preview failed\n");
 }
 
 // (e) The temporary picture folder for a preview.
@@ -378,6 +418,8 @@ int main(int argc, char** argv) {
         return 0;
       } else if (a == "--big-child") {
         return BigChild(fs::absolute(value()));
+      } else if (a == "--big-preview-child") {
+        return BigPreviewChild(fs::absolute(value()));
       } else {
         std::cerr << "usage: lumivane-bench [--messages N] [--pictures K] [--kb SIZE] [--work DIR] [--rounds R] "
                      "[--peers]\n";
@@ -431,6 +473,11 @@ int main(int argc, char** argv) {
   std::printf("(c) plain write loop: %zu files, %.1f MB in %.3f s: %.1f MB/s\n", decoded.size(), bytesC / kMB, secondsC,
               rateC);
   std::printf("(b)/(c): %.2f of the plain loop's rate (best of %d rounds each)\n", rateB / rateC, rounds);
+  double floorB = 1e9;
+  for (int r = 0; r < rounds; ++r)
+    floorB = std::min(floorB, bench::ExtractionFloor(store, work / "out-floor", kFloorThreads));
+  std::printf("(b) extraction floor (read once, decode, one write a file; %u threads): %.3f s; quick-save %.2fx it\n",
+              kFloorThreads, floorB, secondsB / floorB);
   if (filesB != decoded.size()) {
     std::printf("warning: (b) wrote %zu files, (c) %zu\n", filesB, decoded.size());
     return 1;
@@ -442,14 +489,30 @@ int main(int argc, char** argv) {
     const fs::path smallStore = MailFor(work, small);
     const auto smallDecoded = Decoded(smallStore);
     double seconds = 1e9, plain = 1e9;
+    long opens = 0;
     for (int r = 0; r < rounds; ++r) {
-      seconds = std::min(seconds, QuickSave(smallStore, work / "out-small", profile));
+      seconds = std::min(seconds, QuickSave(smallStore, work / "out-small", profile, &opens));
       plain = std::min(plain, PlainLoop(smallDecoded, work / "out-small-plain"));
     }
+    double floor = 1e9;
+    for (int r = 0; r < rounds; ++r)
+      floor = std::min(floor, bench::ExtractionFloor(smallStore, work / "out-small-floor", kFloorThreads));
     std::printf(
         "(d) 1000 messages of one 50 KB picture: quick-save %.3f s (%.3f ms a message), plain loop %.3f s: "
-        "%.2f of its rate\n",
-        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds);
+        "%.2f of its rate; %.2f file opens a message; extraction floor %.3f s, quick-save %.2fx it\n",
+        seconds, seconds * 1000.0 / small.messages, plain, plain / seconds, static_cast<double>(opens) / small.messages,
+        floor, seconds / floor);
+  }
+
+  // (i) Whether the cost of a message stays the same as the selection grows
+  // past what the work done ahead keeps.
+  for (const int messages : {1000, 10000}) {
+    const bench::Shape tiny{messages, 1, 4, {}, {}};
+    const fs::path tinyStore = MailFor(work, tiny);
+    long opens = 0;
+    const double seconds = QuickSave(tinyStore, work / "out-tiny", profile, &opens);
+    std::printf("(i) %d messages of one 4 KB picture: quick-save %.3f ms a message, %.2f file opens a message\n",
+                messages, seconds * 1000.0 / messages, static_cast<double>(opens) / messages);
   }
 
   // (h) The export dialog over the same folder, a sub-folder per message.
@@ -476,5 +539,9 @@ int main(int argc, char** argv) {
   TemporaryFolder(work, profile, rounds);
   Big(work);
   if (peers) Peers(store, work, bytesB, rateB);
+  std::printf(
+      "peak resident memory of this process (every case but (f), and the decoded copies the plain loops write): %.0f "
+      "MB\n",
+      PeakMegabytes());
   return 0;
 }

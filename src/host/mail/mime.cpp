@@ -806,8 +806,8 @@ std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, co
 
 std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, const ContentRange& range,
                                            const FileStamp& stamp) {
-  if (std::shared_ptr<const std::string> decoded = TakeDecoded(file, stamp, range))
-    return std::make_shared<InMemory>(decoded, *decoded, false);
+  if (std::shared_ptr<const DecodedBytes> decoded = TakeDecoded(file, stamp, range))
+    return std::make_shared<InMemory>(decoded, std::string_view(decoded->data.get(), decoded->size), false);
   if (std::shared_ptr<Parsed> parsed = LastParsed(file, stamp))
     if (auto part = OpenRange(parsed, range)) return part;
   {
@@ -826,19 +826,16 @@ std::shared_ptr<const OpenedPart> OpenPart(const std::filesystem::path& file, co
   return std::make_shared<InMemory>(std::move(bytes), encoded, range.base64);
 }
 
-int ReadRange(const std::filesystem::path& file, const FileStamp& stamp, const ContentRange& range,
-              std::string& bytes) {
+int ReadRange(const std::filesystem::path& file, const FileStamp& stamp, const ContentRange& range, char* bytes) {
   const platform::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return errno;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || StampOf(st) != stamp ||
       range.offset + range.length > static_cast<std::uint64_t>(st.st_size))
     return kFileChanged;
-  bytes.resize(range.length);
   int error = 0;
   for (std::size_t done = 0; done < range.length;) {
-    const ssize_t n =
-        ::pread(fd.Get(), bytes.data() + done, range.length - done, static_cast<off_t>(range.offset + done));
+    const ssize_t n = ::pread(fd.Get(), bytes + done, range.length - done, static_cast<off_t>(range.offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = n < 0 ? errno : EIO;

@@ -33,7 +33,8 @@ constexpr std::uint64_t kMaxParsing = std::uint64_t{128} << 20;
 constexpr std::uint64_t kMaxDecoded = std::uint64_t{128} << 20;
 // How many files past the one in hand are decoded ahead.
 constexpr std::size_t kFilesAhead = 16;
-// Parses nobody has taken yet are dropped past this many, oldest first.
+// Parses done and not taken yet, at most: the parsing waits for the taker
+// to catch up rather than throw finished work away.
 constexpr std::size_t kMaxKept = 1024;
 // Files whose place in the order is remembered, before it starts afresh.
 constexpr std::size_t kMaxOrder = std::size_t{1} << 17;
@@ -44,10 +45,22 @@ std::uint64_t DecodedSize(const ContentRange& range) {
 
 // The part's content from the file, when the file is still the one
 // `stamp` describes; null otherwise or when it cannot be read.
-std::shared_ptr<const std::string> Decode(const fs::path& file, const FileStamp& stamp, const ContentRange& range) {
-  std::string encoded;
-  if (ReadRange(file, stamp, range, encoded) != 0) return nullptr;
-  return std::make_shared<const std::string>(range.base64 ? Base64Decoder::Whole(encoded) : std::move(encoded));
+// Neither buffer is filled first: each is written whole before it is read,
+// and clearing hundreds of megabytes to overwrite them costs a pass of its own.
+std::shared_ptr<const DecodedBytes> Decode(const fs::path& file, const FileStamp& stamp, const ContentRange& range) {
+  auto encoded = std::make_unique_for_overwrite<char[]>(range.length);
+  if (ReadRange(file, stamp, range, encoded.get()) != 0) return nullptr;
+  auto decoded = std::make_shared<DecodedBytes>();
+  if (!range.base64) {
+    decoded->data = std::move(encoded);
+    decoded->size = range.length;
+    return decoded;
+  }
+  decoded->data = std::make_unique_for_overwrite<char[]>(Base64Decoder::MaxOutput(range.length));
+  Base64Decoder decoder;
+  decoded->size = decoder.Step(std::string_view(encoded.get(), range.length),
+                               reinterpret_cast<unsigned char*>(decoded->data.get()));
+  return decoded;
 }
 
 class Pool {
@@ -75,13 +88,12 @@ class Pool {
     std::lock_guard lock(mutex_);
     // Without a worker the thread that wants the message parses it anyway.
     if (!StartWorkers()) return;
-    if (parses_.count(file) != 0) return;
-    parses_[file];
-    to_parse_.push_back(file);
     // The newest walk gives the order, whatever an older one gave.
     place_.erase(file);
     Place(file);
-    StartWorkers();
+    if (parses_.count(file) != 0) return;
+    parses_[file];
+    to_parse_.push_back(file);
     work_.notify_one();
   }
 
@@ -105,6 +117,9 @@ class Pool {
     const auto kept = std::find(kept_.begin(), kept_.end(), file);
     if (kept != kept_.end()) kept_.erase(kept);
     parses_.erase(it);
+    PassBy(file);
+    lock.unlock();
+    work_.notify_one();  // room for the next parse
     return facts;
   }
 
@@ -113,14 +128,14 @@ class Pool {
     Remember(path.native(), stamp, facts);
   }
 
-  std::shared_ptr<const std::string> TakeDecoded(const fs::path& path, const FileStamp& stamp,
-                                                 const ContentRange& range) {
+  std::shared_ptr<const DecodedBytes> TakeDecoded(const fs::path& path, const FileStamp& stamp,
+                                                  const ContentRange& range) {
     const Name& file = path.native();
     std::unique_lock lock(mutex_);
     const std::size_t woken = MoveTo(file);
     const Key key{file, range.offset};
     auto it = decoded_.find(key);
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const DecodedBytes> bytes;
     if (it != decoded_.end() && it->second.state == State::Queued) {
       // Not started: decoding it here is sooner than waiting for a turn.
       Taken(it->second);
@@ -157,7 +172,7 @@ class Pool {
     State state = State::Queued;
     FileStamp stamp;
     ContentRange range;
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const DecodedBytes> bytes;
     bool counted = true;    // its size is in decoded_bytes_
     bool unwanted = false;  // dropped while being decoded: goes when done
   };
@@ -186,6 +201,20 @@ class Pool {
     known.ranges.clear();
     for (const auto& part : facts.attachments)
       if (part.range) known.ranges.push_back(*part.range);
+  }
+
+  // The taker is at `file`: parses of files placed before it were passed by
+  // (or belong to a walk given up) and will not be taken, so they make room
+  // for the ones ahead.
+  void PassBy(const Name& file) {
+    const auto here = place_.find(file);
+    if (here == place_.end()) return;
+    while (!kept_.empty()) {
+      const auto placed = place_.find(kept_.front());
+      if (placed != place_.end() && placed->second >= here->second) break;
+      parses_.erase(kept_.front());
+      kept_.pop_front();
+    }
   }
 
   // Gives `file` the next place in the order, unless it has one.
@@ -292,7 +321,7 @@ class Pool {
   }
 
   bool CanParse() const {
-    if (to_parse_.empty()) return false;
+    if (to_parse_.empty() || kept_.size() >= kMaxKept) return false;
     return parsing_bytes_ == 0 || parsing_bytes_ + kMaxFile <= kMaxParsing;
   }
 
@@ -305,7 +334,7 @@ class Pool {
     const FileStamp stamp = it->second.stamp;
     const ContentRange range = it->second.range;
     lock.unlock();
-    std::shared_ptr<const std::string> bytes = Decode(fs::path(key.first), stamp, range);
+    std::shared_ptr<const DecodedBytes> bytes = Decode(fs::path(key.first), stamp, range);
     lock.lock();
     it = decoded_.find(key);  // a part being decoded is only marked when dropped
     if (it == decoded_.end()) return;
@@ -343,10 +372,6 @@ class Pool {
     it->second.facts = std::move(result.facts);
     it->second.state = result.state;
     kept_.push_back(file);
-    while (kept_.size() > kMaxKept) {
-      parses_.erase(kept_.front());
-      kept_.pop_front();
-    }
     done_.notify_all();
     work_.notify_one();  // room for the next parse
   }
@@ -393,8 +418,8 @@ void NoteParts(const fs::path& file, const FileStamp& stamp, const StructureFact
   ThePool().Note(file, stamp, facts);
 }
 
-std::shared_ptr<const std::string> TakeDecoded(const fs::path& file, const FileStamp& stamp,
-                                               const ContentRange& range) {
+std::shared_ptr<const DecodedBytes> TakeDecoded(const fs::path& file, const FileStamp& stamp,
+                                                const ContentRange& range) {
   return ThePool().TakeDecoded(file, stamp, range);
 }
 

@@ -33,14 +33,20 @@ std::optional<StructureFacts> TakeReadAhead(const std::filesystem::path& file, c
 // parse found), so that they can be decoded ahead.
 void NoteParts(const std::filesystem::path& file, const FileStamp& stamp, const StructureFacts& facts);
 
+// A part's content, decoded, in a buffer of its own.
+struct DecodedBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+
 // The content of the part at `range` in `file`, decoded, when it was decoded
 // ahead; waits for a decoding under way. Null when it was not: the caller
 // decodes it itself. Asking also moves the work ahead on: the other parts
 // of `file` and those of the files queued after it are decoded next, within
 // a fixed amount of memory, and what was decoded for files before it and
 // never taken is dropped.
-std::shared_ptr<const std::string> TakeDecoded(const std::filesystem::path& file, const FileStamp& stamp,
-                                               const ContentRange& range);
+std::shared_ptr<const DecodedBytes> TakeDecoded(const std::filesystem::path& file, const FileStamp& stamp,
+                                                const ContentRange& range);
 
 // Tests: the workers stop, and the next work starts them again.
 void RestartReadAhead();

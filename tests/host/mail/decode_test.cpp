@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/mail/decode.h"
@@ -289,6 +291,30 @@ void WalkAsASaveDoes() {
       EXPECT_EQ(ReadBytes(message->SaveAttachmentInto(i, out)), GMimeDecoded(message->File(), parts[i].path));
     }
   }
+}
+
+// A selection larger than the parses kept ahead: the other threads wait for
+// the taker instead of throwing away what they parsed, so no message of the
+// walk is parsed again by the taker, however far ahead they got.
+TEST(AttachmentDecoding, WorkDoneAheadIsNotThrownAwayForALargeSelection) {
+  namespace detail = host::mail::detail;
+  Scratch scratch;
+  constexpr int kMessages = 1200;  // past the parses kept ahead
+  std::vector<fs::path> files;
+  for (int i = 0; i < kMessages; ++i) {
+    files.push_back(scratch.root() / ("m" + std::to_string(i)));
+    WriteBytes(files.back(), "Subject: " + std::to_string(i) + "\n\nbody\n");
+  }
+  for (const auto& file : files) detail::ReadAhead(file);
+  // Time for the other threads to get as far as they will.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int parsed_again = 0;
+  for (int i = 0; i < 200; ++i) {
+    detail::FileStamp stamp;
+    ASSERT_TRUE(detail::StampOf(files[i], stamp));
+    if (!detail::TakeReadAhead(files[i], stamp)) ++parsed_again;
+  }
+  EXPECT_EQ(parsed_again, 0);
 }
 
 }  // namespace

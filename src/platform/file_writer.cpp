@@ -1,3 +1,5 @@
+// The one writer of every file the program writes: relative to a folder
+// descriptor, never through a planted link, never half-written.
 #include "platform/file_writer.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The explorer bar control: a task pane of titled groups of items, found by
+// key without regard to case.
 #include "platform/controls/explorer_bar.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Pictures loaded from files, kept as file and size, and the PictureBox
+// control that holds one.
 #include "platform/forms/picture_box.h"
 
 #include <algorithm>

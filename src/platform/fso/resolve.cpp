@@ -1,3 +1,5 @@
+// Case-blind name resolution where the spelling on disk wins, shared by every
+// stand-in that touches files.
 #include "platform/fso/resolve.h"
 
 #include <algorithm>

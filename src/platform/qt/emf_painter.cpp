@@ -1,3 +1,5 @@
+// Plays the shape records of enhanced metafiles on a QPainter, which keeps
+// the system's rules for default brush, pen and background.
 #include "platform/qt/emf_painter.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// Draws the forms and their controls with Qt Widgets, following every change
+// the models report.
 #include "platform/qt/form_views.h"
 
 #include <QAbstractButton>

@@ -49,7 +49,7 @@ StdPicture LoadPicture(const std::string& path) {
 
 std::string ResourceBitmap(std::string_view folder, long id) {
   const std::string name = std::to_string(id);
-  const std::string path = JoinPath(folder, name + ".bmp");
+  std::string path = JoinPath(folder, name + ".bmp");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     runtime::Raise(kResourceNotFound, "Resource with identifier '" + name + "' not found");

@@ -6,17 +6,21 @@
 # The fixtures under tests/data are inputs kept as found (include cycles,
 # odd layouts), and build folders and moc's output are not our code: neither
 # tool looks at them.
+# A failure of the one does not hide what the other finds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files -z -- '*.cpp' '*.h' ':!:tests/data/**' ':!:build*/**' | xargs -0 clang-format --dry-run -Werror
+status=0
+git ls-files -z -- '*.cpp' '*.h' ':!:tests/data/**' ':!:build*/**' | xargs -0 clang-format --dry-run -Werror || status=1
 [ -f build/compile_commands.json ] || cmake --preset plain >/dev/null
 # Only the translation units of src/, app/ and bench/ of this checkout: the
 # pattern is anchored at its absolute path, so build/**/moc_*.cpp and
 # mocs_compilation.cpp never match. Headers under src/ come in through
 # .clang-tidy's HeaderFilterRegex. LINT_JOBS=4 on a shared machine.
-out=$(run-clang-tidy -p build -quiet -j "${LINT_JOBS:-$(nproc)}" "^$PWD/(src|app|bench)/" 2>&1) || {
+if ! out=$(run-clang-tidy -p build -quiet -j "${LINT_JOBS:-$(nproc)}" "^$PWD/(src|app|bench)/" 2>&1); then
   echo "$out"
-  exit 1
-}
-if grep -E 'warning:|error:' <<<"$out"; then exit 1; fi
-echo "lint ok"
+  status=1
+elif grep -E 'warning:|error:' <<<"$out"; then
+  status=1
+fi
+[ "$status" = 0 ] && echo "lint ok"
+exit "$status"

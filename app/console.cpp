@@ -1,3 +1,5 @@
+// The terminal front end: reads the command lines a person types, while the
+// event loop's timers keep firing between them.
 #include "app/console.h"
 
 #include <poll.h>

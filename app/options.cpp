@@ -1,3 +1,4 @@
+// Parsing of the program's command-line options (options.h).
 #include "app/options.h"
 
 #include <string_view>

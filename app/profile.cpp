@@ -1,3 +1,5 @@
+// Setting up one run's profile: the registry hives, the special folders and
+// the mail store, all kept below the profile directory when one is given.
 #include "app/profile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Installs the add-in into the stand-in host: its key under the host's add-ins
+// key and its class by ProgID, so the host creates it at start-up.
 #include "app/registration.h"
 
 #include "navigator/navigator.h"

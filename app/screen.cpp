@@ -1,3 +1,5 @@
+// The program's windows on Qt: the application object, the drawing of every
+// form and snapshots, on a display or offscreen.
 #include "app/screen.h"
 
 #include <unistd.h>

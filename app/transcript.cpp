@@ -1,3 +1,5 @@
+// The run's transcript: the seams of the stand-ins that turn every message
+// box, form, folder pick, program start and file written into one line.
 #include "app/transcript.h"
 
 #include <algorithm>

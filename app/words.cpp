@@ -1,3 +1,5 @@
+// Splits one line of the command language into words, with the quoting and
+// comment rules of a shell.
 #include "app/words.h"
 
 namespace app {

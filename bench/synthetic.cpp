@@ -1,3 +1,5 @@
+// The synthetic mail the benchmarks run over: a Maildir of messages with
+// base64 picture attachments of a chosen shape, written into a work folder.
 #include "bench/synthetic.h"
 
 #include <spawn.h>

@@ -19,6 +19,9 @@ for preset in plain asan tsan; do
   echo "== $preset tests"
   ctest --preset "$preset" || status=1
   if [ "$preset" = plain ]; then
+    # clang-format and clang-tidy, on the plain build's compile commands.
+    echo "== lint"
+    scripts/lint.sh || status=1
     echo "== desktop (plain build, Xvfb and openbox)"
     timeout 1200 python3 scripts/desktop_check.py --build build || status=1
   fi

@@ -1,3 +1,5 @@
+// The export run over many messages: filters, names, subfolders, the report
+// and the deletion, in two passes so a failed run loses no attachment.
 #include "attachments/batch_export.h"
 
 #include <exception>

@@ -1,3 +1,5 @@
+// The folder question of the save, export and settings commands, asked
+// through the shell's folder dialog.
 #include "attachments/browse_for_folder.h"
 
 #include "platform/shell/special_folders.h"

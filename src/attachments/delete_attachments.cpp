@@ -1,3 +1,5 @@
+// Deleting every attachment of one message after asking the person, and the
+// box shown when a message has no picture attachments.
 #include "attachments/attachments.h"
 #include "host/store.h"
 #include "platform/forms/msgbox.h"

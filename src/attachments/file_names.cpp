@@ -1,3 +1,5 @@
+// File-name rules of the attachment services: renaming for the temporary
+// folder and the conflict dialog, forbidden characters, staying in a folder.
 #include "attachments/file_names.h"
 
 #include <charconv>

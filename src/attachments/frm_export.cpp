@@ -1,3 +1,5 @@
+// The "Export Attachments" dialog: gathers the messages and options for one
+// export run and keeps its options in the settings.
 #include "attachments/frm_export.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The "Overwrite File?" dialog asked when a saved attachment's name is
+// taken: proposes another name and keeps the person's answer for the run.
 #include "attachments/frm_save_attachments.h"
 
 #include "attachments/file_names.h"

@@ -1,3 +1,5 @@
+// LateBound: the mail client's attachment seen through the late-bound
+// LateAttachment members the save procedures use.
 #include "attachments/attachments.h"
 #include "host/store.h"
 

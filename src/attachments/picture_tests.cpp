@@ -1,3 +1,5 @@
+// The picture tests the commands ask before they act: does an attachment or a
+// message hold pictures, is an attachment embedded, is a message downloaded.
 #include "attachments/attachments.h"
 #include "host/outlook.h"
 #include "host/rdo.h"

@@ -1,3 +1,5 @@
+// Saving attachments into a folder, with the name-conflict dialog deciding
+// what happens to a name already taken there.
 #include "attachments/attachments.h"
 #include "attachments/file_names.h"
 #include "attachments/frm_save_attachments.h"

@@ -1,3 +1,5 @@
+// The temporary picture folder: the pictures of the message on show are saved
+// there under unique names for the preview, and cleared again.
 #include <functional>
 
 #include "attachments/attachments.h"

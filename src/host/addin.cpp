@@ -1,3 +1,5 @@
+// The add-in host: connects the add-ins registered for all users at start-up
+// and shuts them down in order on exit.
 #include "host/addin.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// What every object of the stand-in mail client shares: error numbers and
+// texts, the fault seam, guarded events and the running host's context.
 #include "host/common.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Turns the machine's .desktop files into the registry keys the add-in's
+// viewer discovery reads, so "open with" offers programs really installed.
 #include "host/desktop_entries.h"
 
 #include <unistd.h>

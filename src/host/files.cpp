@@ -1,3 +1,5 @@
+// File access of the stand-in client: case-blind name resolution and every
+// write through the one file writer, so no half file is ever left.
 #include "host/files.h"
 
 #include <cerrno>
@@ -5,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/file_writer.h"
 #include "platform/file_of_data.h"
+#include "platform/file_writer.h"
 #include "platform/fso/resolve.h"
 
 namespace host::files {

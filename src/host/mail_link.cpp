@@ -1,3 +1,5 @@
+// Links the client's store to a mail store on disk: folders, messages and
+// attachments are read only when first used.
 #include "host/mail_link.h"
 
 #include <algorithm>

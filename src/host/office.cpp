@@ -1,3 +1,5 @@
+// Office command bars of one host window: the bars, their buttons and
+// popups, and the OnUpdate and Click events.
 #include "host/office.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The stand-in mail client's object model: Application, Explorers,
+// Inspectors, selection and name space, with host-side members to drive it.
 #include "host/outlook.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The outside MAPI session object: opens saved messages by EntryID and reads
+// attachment properties by tag, as the store holds them.
 #include "host/rdo.h"
 
 namespace host {

@@ -1,3 +1,5 @@
+// The stand-in client's mail store in memory: folders, items and attachments,
+// with seams through which a loader of mail files fills them lazily.
 #include "host/store.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The outside library's timer object, raising ThatTime from the UI thread's
+// event loop every Interval until stopped or released.
 #include "host/timer.h"
 
 namespace host {

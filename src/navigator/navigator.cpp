@@ -1,3 +1,5 @@
+// The Navigator control: a strip of five media buttons drawn as one bitmap;
+// a press picks its button by position and raises that button's event.
 #include "navigator/navigator.h"
 
 #include "platform/com/com.h"

@@ -1,3 +1,5 @@
+// Steps the Explorer's and Inspector's commands share: refusals, questions,
+// saving one message's attachments and the report of a save run.
 #include "outlook/command_steps.h"
 
 #include "windows/frm_main.h"

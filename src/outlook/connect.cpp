@@ -1,3 +1,5 @@
+// The add-in's connection object: created by the host by ProgID, it starts
+// the one add-in object on connect and shuts it down on disconnect.
 #include "outlook/connect.h"
 
 #include "host/office.h"

@@ -1,3 +1,5 @@
+// The wrapper of one Explorer window: its toolbar and Tools-menu entry, their
+// settings, and the window events and commands it handles.
 #include "outlook/expl_wrap.h"
 
 #include "host/office.h"

@@ -1,3 +1,5 @@
+// The wrapper of one Inspector of a mail or post item: its toolbar and
+// settings, the Send button and the commands on its own item.
 #include "outlook/insp_wrap.h"
 
 #include "attachments/attachments.h"

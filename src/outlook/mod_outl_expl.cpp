@@ -1,3 +1,5 @@
+// The wrapper registry: one wrapper per Explorer and per mail Inspector, kept
+// under keys from counters that are never reused.
 #include "outlook/mod_outl_expl.h"
 
 #include "outlook/expl_wrap.h"

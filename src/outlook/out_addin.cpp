@@ -1,3 +1,5 @@
+// The one add-in object: start-up, shutdown and the mail client's window
+// events, all on the host's user-interface thread.
 #include "outlook/out_addin.h"
 
 #include "attachments/attachments.h"

@@ -1,3 +1,5 @@
+// Loads the add-in's button faces and masks by id from the BMP files of the
+// resource folder.
 #include "outlook/resources.h"
 
 #include "host/office.h"

@@ -1,3 +1,5 @@
+// The toolbar both window kinds share: finding or adding the bar, its buttons
+// and popup, and carrying its geometry and captions into the settings.
 #include "outlook/toolbar.h"
 
 #include "host/office.h"

@@ -1,3 +1,5 @@
+// Placing the preview window on top and in the work area, with the
+// pixel-to-twips conversions the placements share.
 #include "outlook/wizard_display.h"
 
 #include "platform/forms/form.h"

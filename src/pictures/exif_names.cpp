@@ -1,3 +1,4 @@
+// The EXIF property names the picture info pane uses as keys and labels.
 #include "pictures/exif_names.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// One picture file of the temporary folder described for the preview: names,
+// size, pixel size, resolution, bit depth and EXIF texts.
 #include "pictures/image_file.h"
 
 #include <algorithm>

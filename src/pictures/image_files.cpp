@@ -1,3 +1,5 @@
+// The ordered pictures of the message on show, with optional text keys, and
+// the picture-loader session each collection holds.
 #include "pictures/image_files.h"
 
 #include "platform/gdiplus/gdiplus.h"

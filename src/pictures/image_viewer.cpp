@@ -1,3 +1,5 @@
+// One installed picture viewer or web browser: its name, executable, open
+// command and the formats it opens or handles.
 #include "pictures/image_viewer.h"
 
 #include "runtime/convert.h"

@@ -1,3 +1,5 @@
+// The discovered viewers and browsers in the order found, keyed by name, with
+// the rules for the default viewer and each format's handler.
 #include "pictures/image_viewers.h"
 
 #include "runtime/convert.h"

@@ -1,3 +1,5 @@
+// Discovers installed picture viewers and web browsers from the registry keys
+// where programs declare themselves.
 #include "pictures/viewer_discovery.h"
 
 #include "pictures/image_viewers.h"

@@ -1,3 +1,5 @@
+// Decides which whole-file writes are synced to disk: those that hold the
+// only copy of their data.
 #include "platform/durability.h"
 
 #include <fcntl.h>

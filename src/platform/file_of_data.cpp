@@ -1,3 +1,5 @@
+// Refuses devices, pipes and files of /proc or /sys where a person names a
+// file to read, since they may never end or may block.
 #include "platform/file_of_data.h"
 
 #include <fcntl.h>

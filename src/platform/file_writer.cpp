@@ -1,3 +1,5 @@
+// The one writer of every file the program writes: relative to a folder
+// descriptor, never through a planted link, never half-written.
 #include "platform/file_writer.h"
 
 #include <dirent.h>
@@ -287,8 +289,8 @@ bool Folder::SameContent(std::string_view a, std::string_view b) const {
   struct stat sy {};
   if (!x || !y || ::fstat(x.Get(), &sx) != 0 || ::fstat(y.Get(), &sy) != 0) return false;
   if (!S_ISREG(sx.st_mode) || !S_ISREG(sy.st_mode) || sx.st_size != sy.st_size) return false;
-  std::array<char, 64 * 1024> bx{};
-  std::array<char, 64 * 1024> by{};
+  std::array<char, std::size_t{64} * 1024> bx{};
+  std::array<char, std::size_t{64} * 1024> by{};
   for (off_t at = 0; at < sx.st_size;) {
     const ssize_t n = ::pread(x.Get(), bx.data(), bx.size(), at);
     if (n <= 0 || ::pread(y.Get(), by.data(), static_cast<std::size_t>(n), at) != n) return false;
@@ -575,7 +577,7 @@ void SweepBeforeWriting(const Folder& dir) {
     std::lock_guard lock(mutex);
     if (!swept.insert(dir.Path()).second) return;
   }
-  RemoveStaleTemporaryFiles(dir, 60 * 60);
+  RemoveStaleTemporaryFiles(dir, 60LL * 60);
 }
 
 }  // namespace platform

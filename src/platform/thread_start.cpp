@@ -1,3 +1,5 @@
+// Starts every worker thread; a start that fails becomes a line on standard
+// error instead of ending the program.
 #include "platform/thread_start.h"
 
 #include <cstring>

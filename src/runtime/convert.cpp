@@ -1,3 +1,5 @@
+// Conversions and arithmetic with the original runtime's rules: rounding,
+// overflow, numeric text and number formatting.
 #include "runtime/convert.h"
 
 #include <charconv>

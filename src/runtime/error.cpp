@@ -1,3 +1,4 @@
+// Runtime errors as a number and a description, and the raising of them.
 #include "runtime/error.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The user's locale for formatting, settable by tests.
 #include "runtime/locale.h"
 
 #include <cctype>

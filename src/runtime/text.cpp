@@ -1,3 +1,5 @@
+// Text helpers with the original runtime's rules, over UTF-8 and counting
+// characters from 1.
 #include "runtime/text.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The small Variant used for registry data, optional arguments and Boolean
+// options.
 #include "runtime/variant.h"
 
 #include "runtime/error.h"

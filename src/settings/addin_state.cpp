@@ -1,3 +1,5 @@
+// The add-in's shared state, set at start-up and released at shutdown, kept
+// below the other folders so they need not reach up to outlook/.
 #include "settings/addin_state.h"
 
 #include "platform/fso/fso.h"

@@ -1,3 +1,4 @@
+// The add-in's version information and its common error box.
 #include "settings/app.h"
 
 #include "platform/forms/msgbox.h"

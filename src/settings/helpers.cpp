@@ -1,3 +1,5 @@
+// General helpers of the add-in: long paths, extensions, picture tests,
+// foreground window, hand cursor, debug messages and special folders.
 #include "settings/helpers.h"
 
 #include <memory>

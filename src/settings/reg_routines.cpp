@@ -1,3 +1,5 @@
+// Registry access by root and key path that never raises: failures show only
+// in the results.
 #include "settings/reg_routines.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The add-in's settings object: every option loaded from the registry with a
+// default, and written back as a whole by Update.
 #include "settings/reg_settings.h"
 
 #include <cstdint>

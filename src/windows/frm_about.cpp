@@ -1,3 +1,5 @@
+// The about box: title, credits and the links that open web pages in the
+// person's browser.
 #include "windows/frm_about.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The "Align Thumbnail Window..." dialog: places one control of another
+// window by hand, in twips.
 #include "windows/frm_browser_alignment.h"
 
 #include <algorithm>

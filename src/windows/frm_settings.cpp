@@ -1,3 +1,5 @@
+// The settings dialog: every option in one modeless window, written to the
+// registry on Apply and OK.
 #include "windows/frm_settings.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The slideshow window: the temporary folder's pictures one after another,
+// full screen, timed or driven by hand.
 #include "windows/frm_slideshow.h"
 
 #include "windows/frm_main.h"

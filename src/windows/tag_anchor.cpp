@@ -1,3 +1,5 @@
+// The resize-anchor control: moves and stretches a form's controls by their
+// Tag when the form is resized.
 #include "windows/tag_anchor.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// What the add-in's small windows share: the maker's web pages, the hand
+// cursor over a link and placing a control in twips.
 #include "windows/window_helpers.h"
 
 #include "platform/shell/programs.h"

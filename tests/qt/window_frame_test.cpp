@@ -120,4 +120,18 @@ TEST_F(WindowFrameOnScreen, AFormsTwipsAreItsOuterFrame) {
   EXPECT_EQ(form->resizes, resizes + 1);
 }
 
+// Twips become the nearest pixel on either side of the origin: a control
+// placed left of or above its container keeps its distance (the truncating
+// rounding put -22 twips at pixel 0 and -37 at -1).
+TEST_F(WindowFrameOnScreen, TwipsRoundToTheNearestPixelOnBothSides) {
+  struct Case {
+    float twips;
+    int pixels;
+  } const cases[] = {{0, 0}, {7, 0}, {8, 1}, {22, 1}, {23, 2}, {-7, 0}, {-8, -1}, {-22, -1}, {-23, -2}, {-37, -2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pq::PixelsX(c.twips), c.pixels) << c.twips;
+    EXPECT_EQ(pq::PixelsY(c.twips), c.pixels) << c.twips;
+  }
+}
+
 }  // namespace

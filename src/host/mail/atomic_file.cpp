@@ -1,3 +1,5 @@
+// Whole-file writes of the store: made on the target's file system, synced
+// when they hold the only copy, then put in the target's place whole.
 #include "host/mail/atomic_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Transfer decoding of attachment content in one pass over the message
+// bytes, with a base64 decoder of our own that gives what GMime's gives.
 #include "host/mail/decode.h"
 
 #include <gmime/gmime.h>

@@ -1,3 +1,5 @@
+// Finds where each MIME part lies in a message's bytes, so a part can be kept,
+// cut out or read exactly as it stands.
 #include "host/mail/layout.h"
 
 #include <unistd.h>

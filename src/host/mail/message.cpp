@@ -1,3 +1,5 @@
+// One message file of the store, read lazily: subject, attachment list and
+// attachment bytes each only when first asked for.
 #include "host/mail/message.h"
 
 #include <fcntl.h>

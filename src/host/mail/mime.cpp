@@ -1,3 +1,5 @@
+// The store's reading side of GMime: parsing a message and turning every
+// GMime result and warning into our own facts and problem texts.
 #include "host/mail/mime.h"
 
 #include <fcntl.h>

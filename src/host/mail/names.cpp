@@ -1,3 +1,5 @@
+// Cleans the attachment names a sender offers (MIME and RFC 2231/2047 forms)
+// and keeps every write inside the caller's folder.
 #include "host/mail/names.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Parses and decodes the messages after the one in hand on other threads, so a
+// run over many messages keeps the other cores busy.
 #include "host/mail/read_ahead.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// A mail store on disk: Maildir and plain .eml folders, their subfolders and
+// messages, found and listed for the client.
 #include "host/mail/store.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Small text helpers shared inside the mail store.
 #include "host/mail/text_util.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Keeps one on-screen main window per open Explorer of the host, and carries
+// a person's activate and close back to the host.
 #include "host/qt/client_windows.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Draws a host window's command bars on its QMainWindow: the menu bar and the
+// docked toolbars with their buttons and popups.
 #include "host/qt/command_bar_views.h"
 
 #include <QAction>

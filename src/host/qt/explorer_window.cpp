@@ -1,3 +1,5 @@
+// One Explorer on screen: folder tree, message list, command bars and
+// selection, with the Explorer object kept as the truth.
 #include "host/qt/explorer_window.h"
 
 #include <QAction>

@@ -1,3 +1,5 @@
+// One Inspector on screen: its command bars and the item it shows, read-only
+// for a received item, editable for a new one.
 #include "host/qt/inspector_window.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,5 @@
+// The message list model of a main window: rows read lazily so only the
+// messages scrolled into view parse their files.
 #include "host/qt/message_list.h"
 
 #include <QDateTime>

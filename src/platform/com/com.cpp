@@ -1,3 +1,5 @@
+// Creating outside objects by ProgID: libraries register class factories
+// under their ProgIDs and callers create objects by name.
 #include "platform/com/com.h"
 
 #include <algorithm>

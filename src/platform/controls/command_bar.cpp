@@ -1,3 +1,5 @@
+// The command bar control: buttons kept once per control array and shown by
+// toolbars along a form's edge.
 #include "platform/controls/command_bar.h"
 
 #include <algorithm>

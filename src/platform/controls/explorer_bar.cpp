@@ -1,3 +1,5 @@
+// The explorer bar control: a task pane of titled groups of items, found by
+// key without regard to case.
 #include "platform/controls/explorer_bar.h"
 
 #include <algorithm>
@@ -62,7 +64,7 @@ void ExplorerBarItem::Text(std::string value) {
 }
 
 void ExplorerBarItem::IconIndex(long value) {
-  if (Assign(icon_, std::move(value))) Touch();
+  if (Assign(icon_, value)) Touch();
 }
 
 void ExplorerBarItem::Font(std::string name, bool bold) {
@@ -77,7 +79,7 @@ void ExplorerBarItem::ToolTipText(std::string value) {
 }
 
 void ExplorerBarItem::ItemType(long value) {
-  if (Assign(itemType_, std::move(value))) Touch();
+  if (Assign(itemType_, value)) Touch();
 }
 
 // ---- bars ----
@@ -96,15 +98,15 @@ void ExplorerBarBar::ToolTipText(std::string value) {
 }
 
 void ExplorerBarBar::IconIndex(long value) {
-  if (Assign(icon_, std::move(value))) Touch();
+  if (Assign(icon_, value)) Touch();
 }
 
 void ExplorerBarBar::IsSpecial(bool value) {
-  if (Assign(special_, std::move(value))) Touch();
+  if (Assign(special_, value)) Touch();
 }
 
 void ExplorerBarBar::Expanded(bool value) {
-  if (Assign(expanded_, std::move(value))) Touch();
+  if (Assign(expanded_, value)) Touch();
 }
 
 std::shared_ptr<ExplorerBarItem> ExplorerBarBar::AddItem(std::string key, std::string text, long icon) {

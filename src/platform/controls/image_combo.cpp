@@ -1,3 +1,5 @@
+// The image combo control: a drop-down list whose entries carry an icon from
+// an image list.
 #include "platform/controls/image_combo.h"
 
 #include "platform/forms/form.h"

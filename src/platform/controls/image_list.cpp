@@ -1,3 +1,5 @@
+// The image list control: pictures by index and key that other controls draw
+// their icons from.
 #include "platform/controls/image_list.h"
 
 #include "runtime/error.h"

@@ -1,3 +1,5 @@
+// The up-down control: two arrows that step the number in a buddy text box
+// within its limits.
 #include "platform/controls/updown.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The web browser control and the shell folder view it hosts when navigated
+// to a folder.
 #include "platform/controls/web_browser.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The drop-down list combo box of the forms runtime: its texts, the chosen
+// index and the Click a person's choice raises.
 #include "platform/forms/combo_box.h"
 
 #include "platform/forms/form.h"

@@ -1,3 +1,5 @@
+// The intrinsic controls of the forms runtime: labels, buttons, options,
+// check boxes, text boxes, images, frames and timers.
 #include "platform/forms/controls.h"
 
 #include <typeinfo>

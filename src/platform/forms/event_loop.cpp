@@ -1,3 +1,5 @@
+// The user-interface thread's event loop: its clock and the timers behind
+// everything that happens later.
 #include "platform/forms/event_loop.h"
 
 #include <chrono>

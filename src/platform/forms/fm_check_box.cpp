@@ -1,3 +1,5 @@
+// The forms library's check box, whose value reads -1 when ticked, as the
+// settings dialog uses it.
 #include "platform/forms/fm_check_box.h"
 
 #include "platform/forms/form.h"

@@ -1,3 +1,5 @@
+// Forms as the original forms runtime had them: their controls, design-time
+// state and life from load to unload.
 #include "platform/forms/form.h"
 
 #include <algorithm>

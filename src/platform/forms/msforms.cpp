@@ -1,3 +1,5 @@
+// The forms library's option button, grouped by GroupName rather than by
+// container.
 #include "platform/forms/msforms.h"
 
 #include "platform/forms/form.h"

@@ -1,3 +1,5 @@
+// Message boxes, routed through a responder: a person at the terminal or a
+// test's script answers them, and each is logged.
 #include "platform/forms/msgbox.h"
 
 namespace platform::forms {

@@ -1,3 +1,5 @@
+// Pictures loaded from files, kept as file and size, and the PictureBox
+// control that holds one.
 #include "platform/forms/picture_box.h"
 
 #include <algorithm>
@@ -47,7 +49,7 @@ StdPicture LoadPicture(const std::string& path) {
 
 std::string ResourceBitmap(std::string_view folder, long id) {
   const std::string name = std::to_string(id);
-  const std::string path = JoinPath(folder, name + ".bmp");
+  std::string path = JoinPath(folder, name + ".bmp");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     runtime::Raise(kResourceNotFound, "Resource with identifier '" + name + "' not found");

@@ -1,3 +1,5 @@
+// The Screen object: the mouse pointer, twips per pixel, the screen's size
+// and the cursor of the moment.
 #include "platform/forms/screen.h"
 
 #include <span>

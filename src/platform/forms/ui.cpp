@@ -1,3 +1,5 @@
+// The user-interface seam: who answers modal forms and the folder picker,
+// and the person's typing and clicking on a form.
 #include "platform/forms/ui.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// User controls: controls written as code of their own, placed on a form and
+// created there by ProgID.
 #include "platform/forms/user_control.h"
 
 #include <algorithm>

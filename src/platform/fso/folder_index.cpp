@@ -1,3 +1,5 @@
+// Keeps the names of folders between case-blind look-ups, so saving many
+// files into one folder does not reread it each time.
 #include "platform/fso/folder_index.h"
 
 #include <dirent.h>

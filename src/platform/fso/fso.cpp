@@ -1,3 +1,5 @@
+// The scripting file-system object over std::filesystem, with the error
+// numbers the add-in expects from it.
 #include "platform/fso/fso.h"
 
 #include <filesystem>

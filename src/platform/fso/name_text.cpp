@@ -1,3 +1,5 @@
+// Strips from file and folder names the characters that show nothing, turn
+// text around or drive a terminal.
 #include "platform/fso/name_text.h"
 
 namespace platform::fso {

@@ -1,3 +1,5 @@
+// Case-blind name resolution where the spelling on disk wins, shared by every
+// stand-in that touches files.
 #include "platform/fso/resolve.h"
 
 #include <algorithm>
@@ -179,8 +181,8 @@ bool SameContent(std::string_view a, std::string_view b) {
   std::ifstream x(first, std::ios::binary);
   std::ifstream y(second, std::ios::binary);
   if (!x || !y) return false;
-  std::array<char, 64 * 1024> bx{};
-  std::array<char, 64 * 1024> by{};
+  std::array<char, std::size_t{64} * 1024> bx{};
+  std::array<char, std::size_t{64} * 1024> by{};
   while (x && y) {
     x.read(bx.data(), bx.size());
     y.read(by.data(), by.size());

@@ -1,3 +1,5 @@
+// Reads a picture's EXIF properties with exiv2; the one place that calls it,
+// where any failure of it means "no properties".
 #include "platform/gdiplus/exif_reader.h"
 
 #include <algorithm>

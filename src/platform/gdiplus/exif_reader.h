@@ -21,7 +21,7 @@
 
 namespace platform::gdiplus {
 
-constexpr std::uint64_t kExifValueBound = 64 * 1024;
+constexpr std::uint64_t kExifValueBound = std::uint64_t{64} * 1024;
 
 // True for the types of which only the last value is read (numbers and
 // undefined bytes).

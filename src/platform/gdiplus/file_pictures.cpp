@@ -1,3 +1,5 @@
+// Pictures of the file system: size, resolution and EXIF read from only the
+// parts of the file those readers need.
 #include "platform/gdiplus/file_pictures.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,5 @@
+// The picture loader the add-in uses: a session, images and their EXIF
+// property items.
 #include "platform/gdiplus/gdiplus.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Pixel size and resolution from each format's headers, without decoding a
+// pixel, refusing truncated or lying headers.
 #include "platform/gdiplus/header_reader.h"
 
 #include <array>

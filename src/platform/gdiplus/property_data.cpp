@@ -1,3 +1,4 @@
+// One EXIF property as a picture stores it: tag, type, count and value bytes.
 #include "platform/gdiplus/property_data.h"
 
 #include "runtime/error.h"

@@ -1,3 +1,5 @@
+// Pictures by script for tests: each path answers with the picture or the
+// error a test gave for it.
 #include "platform/gdiplus/scripted_pictures.h"
 
 namespace platform::gdiplus {

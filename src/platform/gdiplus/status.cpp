@@ -1,3 +1,5 @@
+// Turns picture-loader failures into runtime errors whose description names
+// the library's status.
 #include "platform/gdiplus/status.h"
 
 #include "runtime/error.h"

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/controls/command_bar.h"
@@ -201,7 +202,7 @@ class CommandBarView : public ControlView {
             // Panel widths were chosen for the narrow dialog font of the
             // original desktop; a wider font widens them alike.
             const double scale = std::max(1.0, widget()->fontMetrics().averageCharWidth() / kDialogCharWidth);
-            panel->SetWidth(static_cast<int>(static_cast<double>(b->PanelWidth()) * scale + 0.5));
+            panel->SetWidth(static_cast<int>(std::lround(static_cast<double>(b->PanelWidth()) * scale)));
             layout_->addWidget(panel);
             break;
           }

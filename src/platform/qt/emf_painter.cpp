@@ -1,3 +1,5 @@
+// Plays the shape records of enhanced metafiles on a QPainter, which keeps
+// the system's rules for default brush, pen and background.
 #include "platform/qt/emf_painter.h"
 
 #include <QPainter>
@@ -142,7 +144,7 @@ QTransform PageTransform(const DcState& dc, double pixelsPerMm) {
 }
 
 QTransform XForm(const ByteView& r, std::uint64_t at) {
-  const auto f = [&](int i) {
+  const auto f = [&](std::uint64_t i) {
     const std::uint32_t bits = r.U32le(at + 4 * i);
     float value;
     std::memcpy(&value, &bits, sizeof value);

@@ -1,3 +1,5 @@
+// The focus frame of a form's window: black dots over a white line, so it
+// shows on any background.
 #include "platform/qt/focus_ring.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The on-screen folder picker: a path box over the disk's folders, where the
+// path in the box is the answer.
 #include "platform/qt/folder_picker.h"
 
 #include <QDialogButtonBox>

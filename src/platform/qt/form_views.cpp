@@ -1,3 +1,5 @@
+// Draws the forms and their controls with Qt Widgets, following every change
+// the models report.
 #include "platform/qt/form_views.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -141,8 +144,10 @@ class MouseForwarder : public QObject {
 
 }  // namespace
 
-int PixelsX(float twips) { return static_cast<int>(twips / forms::Screen().TwipsPerPixelX() + 0.5f); }
-int PixelsY(float twips) { return static_cast<int>(twips / forms::Screen().TwipsPerPixelY() + 0.5f); }
+// To the nearest pixel, halves away from zero on both sides: a control placed
+// left of or above its container's edge keeps its distance from it.
+int PixelsX(float twips) { return static_cast<int>(std::lround(twips / forms::Screen().TwipsPerPixelX())); }
+int PixelsY(float twips) { return static_cast<int>(std::lround(twips / forms::Screen().TwipsPerPixelY())); }
 float TwipsX(int pixels) { return static_cast<float>(pixels) * forms::Screen().TwipsPerPixelX(); }
 float TwipsY(int pixels) { return static_cast<float>(pixels) * forms::Screen().TwipsPerPixelY(); }
 

@@ -1,3 +1,5 @@
+// Turns an image list's pictures into icons, with a placeholder for a picture
+// that cannot be read so alignment holds.
 #include "platform/qt/image_lists.h"
 
 #include <QBitmap>

@@ -39,7 +39,7 @@ struct Failure {
 void Quiet(j_common_ptr, int) {}
 void Silent(j_common_ptr) {}
 
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 struct Source {
   jpeg_source_mgr manager;  // first, as Failure's

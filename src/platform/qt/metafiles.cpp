@@ -1,3 +1,5 @@
+// Draws WMF and EMF pictures by turning them into SVG (libwmf, libemf2svg)
+// and rendering that with Qt SVG.
 #include "platform/qt/metafiles.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Pictures for the screen, decoded at the size shown and upright by their
+// EXIF orientation, on the loader's workers.
 #include "platform/qt/pictures.h"
 
 #include <QFile>

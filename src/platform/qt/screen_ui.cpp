@@ -1,3 +1,5 @@
+// The forms runtime's seams answered on screen: modal forms, the folder
+// picker, message boxes, timers on Qt's clock and snapshots.
 #include "platform/qt/screen_ui.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// Converts between the models' outer window frame and Qt's inner geometry,
+// using the frame the window manager was seen to draw.
 #include "platform/qt/window_frame.h"
 
 #include <QApplication>

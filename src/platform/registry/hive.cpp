@@ -1,3 +1,5 @@
+// The tree of one registry root: case-blind keys, values in write order and
+// subkeys in case-blind order.
 #include "platform/registry/hive.h"
 
 #include <algorithm>

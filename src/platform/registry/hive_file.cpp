@@ -1,3 +1,4 @@
+// Reads and writes a hive as REGEDIT4 text that a person can read and edit.
 #include "platform/registry/hive_file.h"
 
 #include <algorithm>

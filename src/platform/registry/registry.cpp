@@ -1,3 +1,5 @@
+// The registry stand-in: one hive per root, reached through calls shaped like
+// the advapi32 functions, returning result codes.
 #include "platform/registry/registry.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The shell's folder dialog and the path of what it returns, answered
+// through the user-interface seam.
 #include "platform/shell/browse_folder.h"
 
 #include "platform/forms/ui.h"

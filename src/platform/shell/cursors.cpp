@@ -1,3 +1,4 @@
+// The system cursors and the current cursor.
 #include "platform/shell/cursors.h"
 
 #include "platform/shell/shell.h"

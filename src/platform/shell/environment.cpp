@@ -1,3 +1,5 @@
+// The environment as the add-in sees it: a case-blind table filled from the
+// process at start, or set by tests.
 #include "platform/shell/environment.h"
 
 #include <algorithm>

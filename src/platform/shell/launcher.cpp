@@ -1,3 +1,5 @@
+// Starts programs detached with an argument vector, never through a shell, so
+// no file name is ever split or run.
 #include "platform/shell/launcher.h"
 
 #include <fcntl.h>

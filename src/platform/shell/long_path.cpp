@@ -1,3 +1,5 @@
+// The long form of an existing path, resolving each component exactly first
+// and then without regard to case.
 #include "platform/shell/long_path.h"
 
 #include <algorithm>

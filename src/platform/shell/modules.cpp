@@ -1,3 +1,5 @@
+// Library and function lookup over the table of functions the stand-ins
+// provide.
 #include "platform/shell/modules.h"
 
 #include "platform/shell/shell.h"

@@ -1,3 +1,5 @@
+// Starting a program from a command line and window style through the
+// current shell's seam, logged and faultable.
 #include "platform/shell/programs.h"
 
 #include "platform/shell/shell.h"

@@ -1,3 +1,5 @@
+// The test seam of the shell stand-ins: the log of calls and faults armed by
+// member name.
 #include "platform/shell/seam.h"
 
 #include "runtime/error.h"

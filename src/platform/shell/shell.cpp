@@ -1,3 +1,5 @@
+// The current shell of the process: special folders, long paths, lookups,
+// windows and cursors, reset and arranged by tests.
 #include "platform/shell/shell.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Shell special folders by number: a path, nothing, or a virtual folder
+// with items but no path.
 #include "platform/shell/special_folders.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The table of top-level windows and the user32-like calls that query them
+// and bring one to the front.
 #include "platform/shell/window_table.h"
 
 #include "platform/shell/shell.h"

@@ -1,3 +1,5 @@
+// The desktop's work area, as a rectangle in pixels that the program or a
+// test sets.
 #include "platform/shell/work_area.h"
 
 #include "platform/shell/shell.h"

@@ -1,3 +1,5 @@
+// Fills the special folders from the XDG user directories and the install
+// prefix, from an environment handed in.
 #include "platform/shell/xdg_folders.h"
 
 #include <fstream>

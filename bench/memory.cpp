@@ -225,7 +225,7 @@ int HiveCase(const fs::path& folder) {
 
 // A hive of one key whose values ("Value123"=dword:00000001) fill `bytes`.
 fs::path HiveOf(const fs::path& work, const std::string& name, std::size_t bytes) {
-  const fs::path folder = work / name;
+  fs::path folder = work / name;
   const fs::path file = folder / "HKEY_CURRENT_USER.reg";
   if (fs::exists(file.string() + ".broken-1")) fs::rename(file.string() + ".broken-1", file);
   if (fs::exists(file)) return folder;
@@ -281,7 +281,7 @@ fs::path LargeMessage(const fs::path& file, std::uint64_t size) {
            "filename=\"large.jpg\"\nContent-Transfer-Encoding: base64\n\n";
     // 57 bytes make a line of 77 characters.
     const std::uint64_t decoded = size / 77 * 57;
-    std::string chunk(57 * 16384, '\0');
+    std::string chunk(std::size_t{57} * 16384, '\0');
     std::uint64_t x = 0x9E3779B97F4A7C15ull;
     for (std::uint64_t done = 0; done < decoded;) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), decoded - done));
@@ -427,7 +427,7 @@ double Value(const std::vector<std::pair<std::string, double>>& values, const st
 // A Maildir of one message with `picture` attached under `name`, made
 // beside its place and moved there when whole.
 fs::path MailWith(const fs::path& work, const std::string& name, const std::string& bytes) {
-  const fs::path store = work / ("maildir-" + name);
+  fs::path store = work / ("maildir-" + name);
   if (fs::exists(store / "cur")) {
     // One made by an older run from a picture it failed to write is made again.
     std::uintmax_t held = 0;
@@ -611,7 +611,8 @@ int main(int argc, char** argv) {
     } else if (a == "--only" && hasValue) {
       only = argv[++i];
     } else {
-      std::cerr << "usage: lumivane-bench-memory [--opens N] [--work DIR] [--only tiff|reopen|delete|deep|script|hive]\n";
+      std::cerr
+          << "usage: lumivane-bench-memory [--opens N] [--work DIR] [--only tiff|reopen|delete|deep|script|hive]\n";
       return 2;
     }
   }

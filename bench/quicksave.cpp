@@ -98,7 +98,7 @@ constexpr const char* kQuickSave = "Quick-save &Only Picture Attachments in Sele
 fs::path MailFor(const fs::path& work, const bench::Shape& shape) {
   const std::string tag = std::to_string(shape.messages) + "x" + std::to_string(shape.pictures) + "x" +
                           std::to_string(shape.kilobytes) + "k";
-  const fs::path store = work / ("maildir-" + tag);
+  fs::path store = work / ("maildir-" + tag);
   if (!fs::exists(store / "cur")) {
     std::cout << "making " << store.string() << " ...\n" << std::flush;
     bench::WriteMaildir(store, shape);

@@ -305,7 +305,7 @@ std::string DropCaches() {
 
 // A Maildir of `messages` messages of one picture of `kilobytes`, made once.
 fs::path SyntheticFolder(const fs::path& work, int messages, int kilobytes) {
-  const fs::path dir = work / ("maildir-" + std::to_string(messages) + "x1x" + std::to_string(kilobytes) + "k");
+  fs::path dir = work / ("maildir-" + std::to_string(messages) + "x1x" + std::to_string(kilobytes) + "k");
   if (!fs::exists(dir / "cur")) {
     std::cout << "making " << dir.string() << " ..." << std::endl;
     bench::Shape shape;

@@ -304,7 +304,7 @@ TEST(FileWriterCleanUp, TheSweepTakesOnlyOurOwnOldTemporaryFiles) {
   fs::last_write_time(theirs, old);
   const bool given = ::chown(theirs.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
 
-  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(dir, 60 * 60), given ? 2u : 3u);
+  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(dir, 60LL * 60), given ? 2u : 3u);
   for (const auto& row : rows) EXPECT_EQ(fs::exists(fs::symlink_status(dir / row.name)), !row.removed) << row.name;
   EXPECT_EQ(fs::exists(theirs), given);
 }

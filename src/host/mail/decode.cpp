@@ -124,7 +124,8 @@ std::size_t Base64Decoder::Step(std::string_view in, unsigned char* out) {
     // One character at a time: a group cut by a line break or by the end of
     // the piece, a character GMime skips, or padding.
     const unsigned char c = *p;
-    const int r = kTables.rank[c];
+    // -1 in the table marks a byte that is no base64 character.
+    const int r = kTables.rank[c];  // NOLINT(bugprone-signed-char-misuse)
     if (r >= 0) {
       bits_ = (bits_ << 6) | static_cast<std::uint32_t>(r);
       if (++pending_ == 4) {

@@ -177,7 +177,7 @@ ssize_t SourceRead(GMimeStream* stream, char* buffer, size_t length) {
     }
   }
   const std::size_t n = std::min(length, window.size() - static_cast<std::size_t>(at - self->window_at));
-  std::memcpy(buffer, window.data() + (at - self->window_at), n);
+  std::copy_n(window.data() + (at - self->window_at), n, buffer);
   stream->position += static_cast<gint64>(n);
   return static_cast<ssize_t>(n);
 }

@@ -461,7 +461,7 @@ std::string SenderOf(const std::string& raw) {
   GRef<InternetAddressList> list(internet_address_list_parse(DecodingOptions(), JoinBase64Runs(raw).c_str()));
   if (!list || internet_address_list_length(list.get()) == 0) return DecodeEncodedWords(raw);
   InternetAddress* first = internet_address_list_get_address(list.get(), 0);
-  const std::string name = Text(internet_address_get_name(first));
+  std::string name = Text(internet_address_get_name(first));
   if (!name.empty() || !INTERNET_ADDRESS_IS_MAILBOX(first)) return name;
   return Text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(first)));
 }

@@ -344,7 +344,7 @@ std::shared_ptr<Store> Store::Open(const fs::path& root, const WalkLimits& limit
   // expected to clear it; only our own files, and only old ones.
   for (const auto& [key, folder] : store->by_key_)
     if (folder->Format() == FolderFormat::Maildir)
-      platform::RemoveStaleTemporaryFiles(folder->Directory() / "tmp", 24 * 60 * 60);
+      platform::RemoveStaleTemporaryFiles(folder->Directory() / "tmp", 24LL * 60 * 60);
   return store;
 }
 

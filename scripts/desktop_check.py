@@ -97,6 +97,15 @@ def until(predicate, what, timeout=TIMEOUT):
     raise Failed(f"waited {timeout} s for {what}")
 
 
+def comes(predicate, what, timeout=TIMEOUT):
+    """Whether `predicate` holds within `timeout`: for a check, not a step."""
+    try:
+        until(predicate, what, timeout)
+        return True
+    except Failed:
+        return False
+
+
 def work_area():
     values = [int(v) for v in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA").split("=")[1])]
     return values[:4]
@@ -242,11 +251,7 @@ def do(program, steps, name, results, keep):
             window = until(lambda: program.find(title), title)
             run("xdotool", "windowactivate", "--sync", window, check=False)
             run("xdotool", "key", key)
-            gone = True
-            try:
-                until(lambda: window not in program.windows(), f'"{title}" to go after {key}', timeout=10)
-            except Failed:
-                gone = False
+            gone = comes(lambda: window not in program.windows(), f'"{title}" to go after {key}', timeout=10)
             results.expect(gone, f"{name}: {key} reaches \"{title}\" and closes it")
         elif verb == "check":
             check_stack(program, f"{name} [{args[0]}]", results)
@@ -398,11 +403,7 @@ def slides(build, home, results, keep):
         def step(window, key, test, what, name):
             run("xdotool", "windowactivate", "--sync", window, check=False)
             run("xdotool", "key", key)
-            try:
-                until(lambda: test(shot()), what, timeout=10)
-                ok = True
-            except Failed:
-                ok = False
+            ok = comes(lambda: test(shot()), what, timeout=10)
             if keep:
                 shot(os.path.join(keep, f"slide-{name}.png"))
             results.expect(ok, f"slideshow: {what}")
@@ -435,11 +436,7 @@ def slides(build, home, results, keep):
             letters = (lambda s: count(s, red, *area) > 20) if colour == "white" else \
                 (lambda s: count(s, white, *area) < 5)
             end_text = lambda s: count(s, dark, *area) > 40 and letters(s)
-            try:
-                until(lambda: end_text(shot()), "END OF SLIDE SHOW", timeout=15)
-                ok = True
-            except Failed:
-                ok = False
+            ok = comes(lambda: end_text(shot()), "END OF SLIDE SHOW", timeout=15)
             if keep:
                 shot(os.path.join(keep, f"slide-end-on-{colour}.png"))
             results.expect(ok, f"slideshow: END OF SLIDE SHOW reads on a {colour} picture")

@@ -266,7 +266,7 @@ void ExportRun::Save(const Place& place, Copy& copy) {
 }
 
 void ExportRun::Finish() {
-  for (Message& message : pending_) Settle(message);
+  for (Message& message : pending_) DeleteAndReport(message);
   pending_.clear();
 }
 
@@ -293,54 +293,67 @@ void ExportRun::Check(Message& message) {
   }
 }
 
-void ExportRun::Settle(Message& message) {
+// The second pass over one message: its attachments go where their copies
+// are intact, its report comes in, and it is saved when either changed it.
+void ExportRun::DeleteAndReport(Message& message) {
   bool changed = false;
-  if (options_.deleteAfterSave) {
-    Check(message);
-    for (Copy& copy : message.copies) {
-      if (!copy.saved || copy.kept) continue;
-      if (eh_([&] { copy.attachment->Delete(); })) copy.deleted = changed = true;
-    }
-  }
+  if (options_.deleteAfterSave) changed = DeleteIntact(message);
   if (options_.includeReport) {
-    const bool attached = [&] {
-      const std::string folder = ReportFolder();
-      if (folder.empty()) return false;
-      const std::string date = runtime::Format(platform::forms::Now(), "MMMM d, yyyy");
-      const std::string path = platform::JoinPath(folder, "Attachment Export Report (" + date + ").txt");
-      const std::string header =
-          "Attachment Export Report for message '" + message.subject + "'" + " (exported on " + date + ")";
-      const bool written = eh_([&] {
-        auto stream = names::RequireFSO()->CreateTextFile(path, true);
-        stream->WriteLine(header + "\r\n" + runtime::String(runtime::Len(header), '-') + "\r\n");
-        for (const Copy& copy : message.copies) {
-          std::string line;
-          if (!copy.saved)
-            line = Quoted(copy.fileName) + " could not be saved to " + Quoted(copy.target) + " (" + copy.failure + ").";
-          else if (copy.deleted)
-            line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + " and deleted from this message.";
-          else if (copy.kept)
-            line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) +
-                   (copy.unchecked ? ", but the copy there could not be checked"
-                                   : ", but the copy there has changed since") +
-                   ", so it was not deleted from this message.";
-          else
-            line = Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + ".";
-          stream->WriteLine(line + "\r\n");
-        }
-        stream->Close();
-      });
-      const bool added = written && eh_([&] { Ref(message.item->Attachments()).Add(path); });
-      // The message holds its own copy now; none is left lying about.
-      runtime::ResumeNext()([&] {
-        auto fs = names::RequireFSO();
-        if (fs->FileExists(path)) fs->DeleteFile(path, true);
-      });
-      return added;
-    }();
+    const bool attached = AttachReport(message);
     changed = changed || attached;
   }
   if (changed) eh_([&] { message.item->Save(); });
+}
+
+// Only an attachment whose copy is still as it was written may go.
+bool ExportRun::DeleteIntact(Message& message) {
+  bool changed = false;
+  Check(message);
+  for (Copy& copy : message.copies) {
+    if (!copy.saved || copy.kept) continue;
+    if (eh_([&] { copy.attachment->Delete(); })) copy.deleted = changed = true;
+  }
+  return changed;
+}
+
+// The report is written to a file of its own, which the message then takes
+// in as an attachment.
+bool ExportRun::AttachReport(Message& message) {
+  const std::string folder = ReportFolder();
+  if (folder.empty()) return false;
+  const std::string date = runtime::Format(platform::forms::Now(), "MMMM d, yyyy");
+  const std::string path = platform::JoinPath(folder, "Attachment Export Report (" + date + ").txt");
+  const std::string header =
+      "Attachment Export Report for message '" + message.subject + "'" + " (exported on " + date + ")";
+  const bool written = eh_([&] { WriteReport(path, header, message); });
+  const bool added = written && eh_([&] { Ref(message.item->Attachments()).Add(path); });
+  // The message holds its own copy now; none is left lying about.
+  runtime::ResumeNext()([&] {
+    auto fs = names::RequireFSO();
+    if (fs->FileExists(path)) fs->DeleteFile(path, true);
+  });
+  return added;
+}
+
+// The header underlined, then one line for each attachment.
+void ExportRun::WriteReport(const std::string& path, const std::string& header, const Message& message) {
+  auto stream = names::RequireFSO()->CreateTextFile(path, true);
+  stream->WriteLine(header + "\r\n" + runtime::String(runtime::Len(header), '-') + "\r\n");
+  for (const Copy& copy : message.copies) stream->WriteLine(ReportLine(copy) + "\r\n");
+  stream->Close();
+}
+
+// What became of one attachment, in the report's words.
+std::string ExportRun::ReportLine(const Copy& copy) {
+  if (!copy.saved)
+    return Quoted(copy.fileName) + " could not be saved to " + Quoted(copy.target) + " (" + copy.failure + ").";
+  if (copy.deleted)
+    return Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + " and deleted from this message.";
+  if (copy.kept)
+    return Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) +
+           (copy.unchecked ? ", but the copy there could not be checked" : ", but the copy there has changed since") +
+           ", so it was not deleted from this message.";
+  return Quoted(copy.fileName) + " was saved to " + Quoted(copy.target) + ".";
 }
 
 std::string ExportRun::ReportFolder() {

@@ -116,8 +116,11 @@ class ExportRun {
   // takes nothing more; otherwise reports it and the run goes on.
   void Failed(std::exception_ptr failure, const std::string& where);
   void Check(Message& message);
-  void Settle(Message& message);
-  void AttachReport(Message& message);
+  void DeleteAndReport(Message& message);
+  bool DeleteIntact(Message& message);
+  bool AttachReport(Message& message);
+  static void WriteReport(const std::string& path, const std::string& header, const Message& message);
+  static std::string ReportLine(const Copy& copy);
   std::string ReportFolder();
 
   ExportOptions options_;

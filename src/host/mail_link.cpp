@@ -207,6 +207,93 @@ MailLink::MessageParts& MailLink::PartsOf(const std::string& entryId, const std:
   return parts;
 }
 
+namespace {
+
+// What a write changes in a message: the listed parts that stay (by index,
+// ascending) and the attachments that come new.
+struct PartChanges {
+  std::vector<std::size_t> kept;
+  std::vector<const AttachmentData*> added;
+};
+
+// Told apart by content, so an attachment keeps its part whatever its
+// place among the item's attachments now.
+PartChanges ChangesOf(const MailLink::MessageParts& parts, const ItemData& data) {
+  PartChanges changes;
+  const auto holds = [&](const std::shared_ptr<const ContentSource>& content) {
+    return std::any_of(data.attachments.begin(), data.attachments.end(),
+                       [&](const AttachmentData& a) { return a.content == content; });
+  };
+  for (std::size_t i = 0; i < parts.contents.size(); ++i)
+    if (holds(parts.contents[i])) changes.kept.push_back(i);
+  for (const auto& a : data.attachments) {
+    if (!a.content || std::find(parts.contents.begin(), parts.contents.end(), a.content) == parts.contents.end())
+      changes.added.push_back(&a);
+  }
+  return changes;
+}
+
+bool IsKept(const PartChanges& changes, std::size_t index) {
+  return std::binary_search(changes.kept.begin(), changes.kept.end(), index);
+}
+
+// Parts go from the last, so the indexes of those still to go stay as listed.
+void ApplyAndSave(mail::Message& message, std::size_t listed, const PartChanges& changes) {
+  for (std::size_t i = listed; i-- > 0;)
+    if (!IsKept(changes, i)) message.RemoveAttachment(i);
+  for (const AttachmentData* a : changes.added) {
+    const runtime::ByteArray bytes = a->content ? a->content->Read() : runtime::ByteArray();
+    message.AddAttachment(a->fileName, std::string(bytes.begin(), bytes.end()));
+  }
+  message.Save();
+}
+
+// The user is told that the attachments meant to go are still there.
+std::string SaveFailure(std::size_t listed, const PartChanges& changes) {
+  std::string failure = runtime::ToError(std::current_exception()).Description();
+  if (changes.kept.size() < listed) failure = runtime::JoinSentences(failure, "Its attachments were not deleted.");
+  return failure;
+}
+
+// The file now holds the kept parts in their order, then the added ones:
+// each reference moves to its part's new index, or goes stale with its part.
+MailLink::MessageParts PartsAfterSave(const MailLink::MessageParts& parts, const PartChanges& changes,
+                                      const std::shared_ptr<mail::Message>& message) {
+  MailLink::MessageParts next;
+  next.message = message;
+  for (std::size_t i : changes.kept) {
+    next.contents.push_back(parts.contents[i]);
+    next.refs.push_back(parts.refs[i]);
+    if (parts.refs[i]) parts.refs[i]->index = next.contents.size() - 1;
+  }
+  for (std::size_t i = 0; i < parts.refs.size(); ++i)
+    if (parts.refs[i] && !IsKept(changes, i)) parts.refs[i]->stale = true;
+  for (const AttachmentData* a : changes.added) {
+    next.contents.push_back(a->content);
+    next.refs.push_back(nullptr);
+  }
+  return next;
+}
+
+// The references belong to the reading the save left, if the file reads
+// back as it was written.
+void StampReading(MailLink::MessageParts& next, mail::Message& message) {
+  bool matches = false;
+  try {
+    matches = message.Attachments().size() == next.contents.size();
+    next.reading = message.Reading();
+  } catch (...) {
+  }
+  for (auto& ref : next.refs) {
+    if (!ref) continue;
+    ref->reading = next.reading;
+    // The file reads otherwise than it was written: no index can be trusted.
+    if (!matches) ref->stale = true;
+  }
+}
+
+}  // namespace
+
 void MailLink::Write(const std::string& entryId, const ItemData& data) {
   auto message = mail_->FindMessage(entryId);
   if (!message) {
@@ -217,65 +304,20 @@ void MailLink::Write(const std::string& entryId, const ItemData& data) {
   if (found == parts_.end()) return;  // never read, so never changed
   MessageParts& parts = found->second;
 
-  const auto holds = [&](const std::shared_ptr<const ContentSource>& content) {
-    return std::any_of(data.attachments.begin(), data.attachments.end(),
-                       [&](const AttachmentData& a) { return a.content == content; });
-  };
-  std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < parts.contents.size(); ++i)
-    if (holds(parts.contents[i])) kept.push_back(i);
-  std::vector<const AttachmentData*> added;
-  for (const auto& a : data.attachments) {
-    if (!a.content || std::find(parts.contents.begin(), parts.contents.end(), a.content) == parts.contents.end())
-      added.push_back(&a);
-  }
-  if (kept.size() == parts.contents.size() && added.empty()) return;
+  const PartChanges changes = ChangesOf(parts, data);
+  const std::size_t listed = parts.contents.size();
+  if (changes.kept.size() == listed && changes.added.empty()) return;
 
   try {
-    for (std::size_t i = parts.contents.size(); i-- > 0;)
-      if (!std::binary_search(kept.begin(), kept.end(), i)) message->RemoveAttachment(i);
-    for (const AttachmentData* a : added) {
-      const runtime::ByteArray bytes = a->content ? a->content->Read() : runtime::ByteArray();
-      message->AddAttachment(a->fileName, std::string(bytes.begin(), bytes.end()));
-    }
-    message->Save();
+    ApplyAndSave(*message, listed, changes);
   } catch (...) {
     message->Revert();
-    if (onWrite_) {
-      std::string failure = runtime::ToError(std::current_exception()).Description();
-      if (kept.size() < parts.contents.size())
-        failure = runtime::JoinSentences(failure, "Its attachments were not deleted.");
-      onWrite_(message->File(), failure);
-    }
+    if (onWrite_) onWrite_(message->File(), SaveFailure(listed, changes));
     throw;
   }
 
-  // The file now holds the kept parts in their order, then the added ones.
-  MessageParts next;
-  next.message = message;
-  for (std::size_t i : kept) {
-    next.contents.push_back(parts.contents[i]);
-    next.refs.push_back(parts.refs[i]);
-    if (parts.refs[i]) parts.refs[i]->index = next.contents.size() - 1;
-  }
-  for (std::size_t i = 0; i < parts.refs.size(); ++i)
-    if (parts.refs[i] && !std::binary_search(kept.begin(), kept.end(), i)) parts.refs[i]->stale = true;
-  for (const AttachmentData* a : added) {
-    next.contents.push_back(a->content);
-    next.refs.push_back(nullptr);
-  }
-  bool matches = false;
-  try {
-    matches = message->Attachments().size() == next.contents.size();
-    next.reading = message->Reading();
-  } catch (...) {
-  }
-  for (auto& ref : next.refs) {
-    if (!ref) continue;
-    ref->reading = next.reading;
-    // The file reads otherwise than it was written: no index can be trusted.
-    if (!matches) ref->stale = true;
-  }
+  MessageParts next = PartsAfterSave(parts, changes, message);
+  StampReading(next, *message);
   parts = std::move(next);
   if (onWrite_) onWrite_(message->File(), {});
 }

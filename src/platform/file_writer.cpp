@@ -24,6 +24,7 @@
 
 #include "platform/fso/folder_index.h"
 #include "platform/fso/resolve.h"
+#include "platform/unique_dir.h"
 #include "runtime/error.h"
 #include "runtime/text.h"
 
@@ -152,17 +153,15 @@ template <class Each>
 bool ForEachEntry(int folder_fd, Each each) {
   UniqueFd fd(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return false;
-  DIR* dir = ::fdopendir(fd.Get());
-  if (dir == nullptr) return false;
-  fd.Release();
+  const UniqueDir dir(::fdopendir(fd.Get()));
+  if (!dir) return false;
+  fd.Release();  // the stream owns it now
   errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") each(name);
   }
-  const bool complete = errno == 0;
-  ::closedir(dir);
-  return complete;
+  return errno == 0;
 }
 
 int OpenFlags(Folder::Named named) {

@@ -46,9 +46,8 @@ std::string BuildMessage(const NewMessage& m) {
   SetAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, m.from);
   SetAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, m.to);
   g_mime_message_set_subject(message.get(), m.subject.c_str(), "utf-8");
-  GDateTime* date = g_date_time_new_from_unix_utc(m.date);
-  g_mime_message_set_date(message.get(), date);
-  g_date_time_unref(date);
+  const DateTime date(g_date_time_new_from_unix_utc(m.date));
+  g_mime_message_set_date(message.get(), date.get());
   GText id(g_mime_utils_generate_message_id("lumivane.localhost"));
   g_mime_message_set_message_id(message.get(), id.get());
 

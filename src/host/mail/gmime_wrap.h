@@ -35,6 +35,21 @@ struct FormatOptionsFree {
 };
 using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
 
+struct ParserOptionsFree {
+  void operator()(GMimeParserOptions* p) const { g_mime_parser_options_free(p); }
+};
+using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
+
+struct ByteArrayUnref {
+  void operator()(GByteArray* p) const { g_byte_array_unref(p); }
+};
+using ByteArray = std::unique_ptr<GByteArray, ByteArrayUnref>;
+
+struct DateTimeUnref {
+  void operator()(GDateTime* p) const { g_date_time_unref(p); }
+};
+using DateTime = std::unique_ptr<GDateTime, DateTimeUnref>;
+
 // One parse. The options and the problem list live as long as the message,
 // because GMime keeps a pointer to both.
 class Parsed {
@@ -49,7 +64,7 @@ class Parsed {
   void ParseBytes(const std::string& bytes);
 
   GMimeMessage* message() const { return message_.get(); }
-  GMimeParserOptions* options() const { return options_; }
+  GMimeParserOptions* options() const { return options_.get(); }
   const std::vector<std::string>& problems() const { return problems_; }
   void AddProblem(const std::string& text);
 
@@ -62,7 +77,7 @@ class Parsed {
  private:
   static void OnWarning(gint64, GMimeParserWarning code, const gchar*, gpointer self);
 
-  GMimeParserOptions* options_ = nullptr;
+  ParserOptions options_;
   GRef<GMimeStream> stream_;
   GRef<GMimeMessage> message_;
   std::vector<std::string> problems_;

@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/mail/glib_text.h"
@@ -47,36 +48,78 @@ std::optional<std::string> FieldValue(std::string_view header_block, std::string
   return unfolded;
 }
 
+namespace {
+
+// Only space and tab: the value was unfolded before it came here.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks may stand around a key ("name = x").
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A quoted value, from its opening quote at `at`: a backslash takes the
+// next character as it is. Returns where the value ended (its closing
+// quote, or the end of the header when none closes it).
+std::size_t ReadQuoted(std::string_view header, std::size_t at, std::string& value) {
+  for (++at; at < header.size() && header[at] != '"'; ++at) {
+    if (header[at] == '\\' && at + 1 < header.size()) ++at;
+    value += header[at];
+  }
+  return at;
+}
+
+// An unquoted value runs to the next ';' (returned; npos at the end), its
+// trailing blanks left out.
+std::size_t ReadToken(std::string_view header, std::size_t at, std::string& value) {
+  const std::size_t end = header.find(';', at);
+  value = header.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+  while (!value.empty() && IsBlank(value.back())) value.pop_back();
+  return end;
+}
+
+// One "key=value" parameter, its value unquoted; `next` is the ';' after
+// it, where the scan goes on (npos at the end).
+struct Parameter {
+  std::string_view key;
+  std::string value;
+  std::size_t next;
+};
+
+Parameter ReadParameter(std::string_view header, std::size_t key_at, std::size_t equals) {
+  Parameter parameter{TrimBlanks(header.substr(key_at, equals - key_at)), {}, std::string_view::npos};
+  std::size_t at = equals + 1;
+  while (at < header.size() && IsBlank(header[at])) ++at;
+  if (at < header.size() && header[at] == '"')
+    parameter.next = header.find(';', ReadQuoted(header, at, parameter.value));
+  else
+    parameter.next = ReadToken(header, at, parameter.value);
+  return parameter;
+}
+
+// "name*" and "name*0" and the like: the RFC 2231 form, which GMime reads
+// right, so the raw reading stands back.
+bool IsExtendedForm(std::string_view key, std::string_view name) {
+  return key.size() > name.size() && key[name.size()] == '*' && EqualNoCase(key.substr(0, name.size()), name);
+}
+
+}  // namespace
+
 std::optional<std::string> RawParameter(std::string_view header, std::string_view name) {
   std::size_t pos = header.find(';');
   while (pos != std::string_view::npos && pos < header.size()) {
     ++pos;  // past ';'
     const std::size_t equals = header.find_first_of("=;", pos);
     if (equals == std::string_view::npos || header[equals] == ';') {
-      pos = equals;
+      pos = equals;  // a parameter with no value
       continue;
     }
-    std::string_view key = header.substr(pos, equals - pos);
-    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
-    std::size_t at = equals + 1;
-    while (at < header.size() && (header[at] == ' ' || header[at] == '\t')) ++at;
-    std::string value;
-    if (at < header.size() && header[at] == '"') {
-      for (++at; at < header.size() && header[at] != '"'; ++at) {
-        if (header[at] == '\\' && at + 1 < header.size()) ++at;
-        value += header[at];
-      }
-      pos = header.find(';', at);
-    } else {
-      const std::size_t end = header.find(';', at);
-      value = header.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-      pos = end;
-    }
-    if (key.size() > name.size() && key[name.size()] == '*' && EqualNoCase(key.substr(0, name.size()), name))
-      return std::nullopt;
-    if (EqualNoCase(key, name)) return value;
+    Parameter parameter = ReadParameter(header, pos, equals);
+    pos = parameter.next;
+    if (IsExtendedForm(parameter.key, name)) return std::nullopt;
+    if (EqualNoCase(parameter.key, name)) return std::move(parameter.value);
   }
   return std::nullopt;
 }

@@ -53,21 +53,19 @@ const char* ProblemText(GMimeParserWarning code) {
 
 Parsed::Parsed() {
   EnsureGMime();
-  options_ = g_mime_parser_options_new();
+  options_.reset(g_mime_parser_options_new());
   static const char* kFallbackCharsets[] = {"UTF-8", "windows-1252", nullptr};
-  g_mime_parser_options_set_fallback_charsets(options_, kFallbackCharsets);
-  g_mime_parser_options_set_warning_callback(options_, &Parsed::OnWarning, this);
+  g_mime_parser_options_set_fallback_charsets(options_.get(), kFallbackCharsets);
+  g_mime_parser_options_set_warning_callback(options_.get(), &Parsed::OnWarning, this);
 }
 
-Parsed::~Parsed() {
-  message_.reset();
-  g_mime_parser_options_free(options_);
-}
+// The message goes first: it points into the options.
+Parsed::~Parsed() { message_.reset(); }
 
 void Parsed::Parse(GRef<GMimeStream> stream) {
   GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-  message_.reset(g_mime_parser_construct_message(parser.get(), options_));
+  message_.reset(g_mime_parser_construct_message(parser.get(), options_.get()));
   if (!message_) AddProblem("the file is not a mail message");
   stream_ = std::move(stream);  // the bytes stay while the parse does, whatever part refers to them
 }
@@ -153,7 +151,7 @@ using namespace gm;
 // then work in memory and nothing is read twice (over a file stream GMime
 // seeks and reads a few kilobytes at a time, again for every decode). Null
 // when the file cannot be read (errno says why).
-GByteArray* ReadWhole(int fd, off_t size) {
+ByteArray ReadWhole(int fd, off_t size) {
   // GMime's memory stream counts in 32 bits.
   constexpr guint kLimit = 0xF0000000u;
   if (size < 0 || static_cast<std::uint64_t>(size) >= kLimit) {
@@ -162,8 +160,8 @@ GByteArray* ReadWhole(int fd, off_t size) {
   }
   // One byte more than the size, so the end shows without growing; a file
   // that grew meanwhile is read to its end.
-  GByteArray* bytes = g_byte_array_sized_new(static_cast<guint>(size) + 1);
-  g_byte_array_set_size(bytes, static_cast<guint>(size) + 1);
+  ByteArray bytes(g_byte_array_sized_new(static_cast<guint>(size) + 1));
+  g_byte_array_set_size(bytes.get(), static_cast<guint>(size) + 1);
   guint length = 0;
   int error = 0;
   for (;;) {
@@ -172,7 +170,7 @@ GByteArray* ReadWhole(int fd, off_t size) {
         error = EFBIG;
         break;
       }
-      g_byte_array_set_size(bytes, bytes->len * 2);
+      g_byte_array_set_size(bytes.get(), bytes->len * 2);
     }
     const ssize_t n = ::read(fd, bytes->data + length, bytes->len - length);
     if (n < 0 && errno == EINTR) continue;
@@ -181,11 +179,11 @@ GByteArray* ReadWhole(int fd, off_t size) {
     length += static_cast<guint>(n);
   }
   if (error != 0) {
-    g_byte_array_unref(bytes);
+    bytes.reset();
     errno = error;
     return nullptr;
   }
-  g_byte_array_set_size(bytes, length);
+  g_byte_array_set_size(bytes.get(), length);
   return bytes;
 }
 
@@ -230,7 +228,7 @@ std::shared_ptr<Parsed> ReadAndParse(const std::filesystem::path& file, int fd, 
     if (source->failed) RaiseIoError(EIO, "read", file);
     return parsed;
   }
-  GByteArray* bytes = ReadWhole(fd, st.st_size);
+  ByteArray bytes = ReadWhole(fd, st.st_size);
   const int read_error = errno;
   if (!bytes) RaiseIoError(read_error, "read", file);
   auto parsed = std::make_shared<Parsed>();
@@ -238,8 +236,9 @@ std::shared_ptr<Parsed> ReadAndParse(const std::filesystem::path& file, int fd, 
   parsed->stamp = StampOf(st);
   parsed->newline =
       NewlineOf(std::string_view(reinterpret_cast<const char*>(bytes->data), std::min(bytes->len, 1024u)));
-  parsed->bytes = bytes;
-  parsed->Parse(GRef<GMimeStream>(g_mime_stream_mem_new_with_byte_array(bytes)));  // the stream owns the bytes
+  parsed->bytes = bytes.get();
+  parsed->Parse(
+      GRef<GMimeStream>(g_mime_stream_mem_new_with_byte_array(bytes.release())));  // the stream owns the bytes
   return parsed;
 }
 
@@ -475,11 +474,9 @@ std::string AddressesOf(const std::string& raw) {
 }
 
 std::optional<std::int64_t> DateOf(const std::string& raw) {
-  GDateTime* parsed = g_mime_utils_header_decode_date(raw.c_str());
-  if (parsed == nullptr) return std::nullopt;
-  const std::int64_t seconds = g_date_time_to_unix(parsed);
-  g_date_time_unref(parsed);
-  return seconds;
+  const DateTime parsed(g_mime_utils_header_decode_date(raw.c_str()));
+  if (!parsed) return std::nullopt;
+  return g_date_time_to_unix(parsed.get());
 }
 
 }  // namespace

@@ -457,24 +457,25 @@ bool StartsWith(const PartPath& path, const PartPath& prefix) {
   return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
-bool Splice(Layout& layout, GMimeMessage* message, const std::vector<PartPath>& remove,
-            const std::vector<AddedText>& parts, const std::string& newline, Plan& plan) {
-  MessageBytes& bytes = layout.Bytes();
-  GMimeObject* top = g_mime_message_get_mime_part(message);
-  const Entity* root = top ? layout.At({}) : nullptr;
-  if (!root) return false;
-
-  // Removed parts, then every multipart that loses all of its parts.
-  std::vector<PartPath> removed = remove;
+// What goes: the parts asked for and every multipart left with none; the
+// whole body when the top is among them.
+struct Removal {
+  std::vector<PartPath> paths;
   bool body_gone = false;
+};
+
+// A multipart emptied of its parts would be left malformed, so it goes too.
+std::optional<Removal> WithEmptiedParents(Layout& layout, const std::vector<PartPath>& remove) {
+  Removal removal{remove, false};
+  std::vector<PartPath>& removed = removal.paths;
   for (std::size_t i = 0; i < removed.size(); ++i) {
     if (removed[i].empty()) {
-      body_gone = true;
+      removal.body_gone = true;
       continue;
     }
     PartPath parent(removed[i].begin(), removed[i].end() - 1);
     const Entity* holder = layout.At(parent);
-    if (!holder) return false;
+    if (!holder) return std::nullopt;
     const std::size_t gone =
         static_cast<std::size_t>(std::count_if(removed.begin(), removed.end(), [&](const PartPath& p) {
           return p.size() == parent.size() + 1 && StartsWith(p, parent);
@@ -482,48 +483,72 @@ bool Splice(Layout& layout, GMimeMessage* message, const std::vector<PartPath>& 
     if (gone == holder->children.size() && std::find(removed.begin(), removed.end(), parent) == removed.end())
       removed.push_back(parent);
   }
+  return removal;
+}
+
+// A part is cut from its delimiter to the next one (or to the close
+// delimiter); parts inside a part cut already are passed over. False when
+// the layout does not show where a part lies.
+bool AddCuts(Layout& layout, const std::vector<PartPath>& removed, std::vector<Edit>& edits) {
+  MessageBytes& bytes = layout.Bytes();
+  for (const PartPath& path : removed) {
+    const bool inside_removed = std::any_of(removed.begin(), removed.end(), [&](const PartPath& other) {
+      return other.size() < path.size() && StartsWith(path, other);
+    });
+    if (inside_removed) continue;
+    const Entity* parent = layout.At(PartPath(path.begin(), path.end() - 1));
+    const auto i = static_cast<std::size_t>(path.back());
+    if (!parent || i >= parent->delimiters.size()) return false;
+    std::uint64_t from = parent->delimiters[i];
+    std::uint64_t to;
+    if (i + 1 < parent->delimiters.size()) {
+      to = parent->delimiters[i + 1];
+    } else if (parent->close != kNone) {
+      to = parent->close;
+    } else {
+      to = parent->end;  // no close delimiter: take this delimiter's own line break along
+      if (from > parent->body) from -= bytes.BreakBefore(from);
+    }
+    edits.push_back({from, to, {}});
+  }
+  return true;
+}
+
+// The new parts go in before the top multipart's close delimiter; when it
+// has none, at the end, closed by one of their own.
+Edit AppendToMixed(GMimeObject* top, const Entity& root, MessageBytes& bytes, const std::vector<AddedText>& parts,
+                   const std::string& newline) {
+  const std::string delimiter = "--" + std::string(g_mime_multipart_get_boundary(GMIME_MULTIPART(top)));
+  std::vector<Piece> pieces;
+  for (const auto& part : parts) {
+    pieces.push_back({delimiter + newline, &part});
+    pieces.push_back({newline, nullptr});
+  }
+  if (root.close != kNone) return {root.close, root.close, std::move(pieces)};
+  const std::uint64_t end = bytes.Size();
+  if (end > 0 && bytes.BreakBefore(end) == 0) pieces.insert(pieces.begin(), Piece{newline, nullptr});
+  pieces.push_back({delimiter + "--" + newline, nullptr});
+  return {end, end, std::move(pieces)};
+}
+
+// The plan of the message with the parts removed and added: the original
+// edited where it stands when its structure allows, else rebuilt around it.
+bool Splice(Layout& layout, GMimeMessage* message, const std::vector<PartPath>& remove,
+            const std::vector<AddedText>& parts, const std::string& newline, Plan& plan) {
+  MessageBytes& bytes = layout.Bytes();
+  GMimeObject* top = g_mime_message_get_mime_part(message);
+  const Entity* root = top ? layout.At({}) : nullptr;
+  if (!root) return false;
+
+  const std::optional<Removal> removal = WithEmptiedParents(layout, remove);
+  if (!removal) return false;
+  const bool body_gone = removal->body_gone;
 
   std::vector<Edit> edits;
-  if (!body_gone) {
-    for (const PartPath& path : removed) {
-      const bool inside_removed = std::any_of(removed.begin(), removed.end(), [&](const PartPath& other) {
-        return other.size() < path.size() && StartsWith(path, other);
-      });
-      if (inside_removed) continue;
-      const Entity* parent = layout.At(PartPath(path.begin(), path.end() - 1));
-      const auto i = static_cast<std::size_t>(path.back());
-      if (!parent || i >= parent->delimiters.size()) return false;
-      std::uint64_t from = parent->delimiters[i];
-      std::uint64_t to;
-      if (i + 1 < parent->delimiters.size()) {
-        to = parent->delimiters[i + 1];
-      } else if (parent->close != kNone) {
-        to = parent->close;
-      } else {
-        to = parent->end;  // no close delimiter: take this delimiter's own line break along
-        if (from > parent->body) from -= bytes.BreakBefore(from);
-      }
-      edits.push_back({from, to, {}});
-    }
-  }
+  if (!body_gone && !AddCuts(layout, removal->paths, edits)) return false;
 
   const bool append_to_mixed = !body_gone && !parts.empty() && IsPlainMixed(top);
-  if (append_to_mixed) {
-    const std::string delimiter = "--" + std::string(g_mime_multipart_get_boundary(GMIME_MULTIPART(top)));
-    std::vector<Piece> pieces;
-    for (const auto& part : parts) {
-      pieces.push_back({delimiter + newline, &part});
-      pieces.push_back({newline, nullptr});
-    }
-    if (root->close != kNone) {
-      edits.push_back({root->close, root->close, std::move(pieces)});
-    } else {
-      const std::uint64_t end = bytes.Size();
-      if (end > 0 && bytes.BreakBefore(end) == 0) pieces.insert(pieces.begin(), Piece{newline, nullptr});
-      pieces.push_back({delimiter + "--" + newline, nullptr});
-      edits.push_back({end, end, std::move(pieces)});
-    }
-  }
+  if (append_to_mixed) edits.push_back(AppendToMixed(top, *root, bytes, parts, newline));
 
   if (body_gone || (!parts.empty() && !append_to_mixed)) {
     Rebuild(plan, bytes, !body_gone, edits, parts, newline);

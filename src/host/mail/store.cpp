@@ -24,6 +24,7 @@
 #include "host/mail/mime.h"
 #include "host/mail/text_util.h"
 #include "platform/file_writer.h"
+#include "platform/unique_dir.h"
 #include "runtime/error.h"
 #include "runtime/text.h"
 
@@ -107,16 +108,15 @@ struct Listing {
 
 Listing List(const fs::path& dir) {
   Listing listing;
-  DIR* const open = ::opendir(dir.c_str());
-  if (open == nullptr) return listing;
-  const std::unique_ptr<DIR, int (*)(DIR*)> closing(open, ::closedir);
-  while (const dirent* entry = ::readdir(open)) {
+  const platform::UniqueDir open(::opendir(dir.c_str()));
+  if (!open) return listing;
+  while (const dirent* entry = ::readdir(open.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
       struct stat st {};
-      if (::fstatat(::dirfd(open), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(::dirfd(open.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
     }
     if (type == DT_DIR) {
@@ -421,14 +421,13 @@ void Folder::Refresh() {
   // Read with readdir itself: a folder may hold a hundred thousand
   // messages, and the walk's own types save a stat and a path object each.
   const auto scan = [&](const fs::path& dir, const char* subdir) {
-    DIR* const listing = ::opendir(dir.c_str());
-    if (listing == nullptr && errno == ENOENT && format_ == FolderFormat::Maildir) return;  // see IsMaildir
-    if (listing == nullptr)
+    const platform::UniqueDir listing(::opendir(dir.c_str()));
+    if (!listing && errno == ENOENT && format_ == FolderFormat::Maildir) return;  // see IsMaildir
+    if (!listing)
       runtime::Raise(runtime::err::kPathFileAccessError,
                      "Could not list the folder '" + dir.string() + "': " + std::generic_category().message(errno));
-    const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, ::closedir);
-    while (const dirent* entry = ::readdir(listing)) {
-      if (entry->d_name[0] == '.' || !IsFile(::dirfd(listing), *entry)) continue;
+    while (const dirent* entry = ::readdir(listing.get())) {
+      if (entry->d_name[0] == '.' || !IsFile(::dirfd(listing.get()), *entry)) continue;
       const std::string_view name = entry->d_name;
       std::size_t unique = name.size();
       if (format_ == FolderFormat::Maildir) {

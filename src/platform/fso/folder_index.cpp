@@ -16,6 +16,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/unique_dir.h"
 #include "platform/unique_fd.h"
 #include "runtime/text.h"
 
@@ -179,15 +180,14 @@ class Index {
     if (wd < 0) return -1;
     Folder fresh{st.st_dev, st.st_ino, {}};
     bool complete = false;
-    if (DIR* dir = ::fdopendir(dirFd.Get())) {
+    if (const UniqueDir dir{::fdopendir(dirFd.Get())}) {
       dirFd.Release();  // the stream owns it now
       errno = 0;
-      while (const struct dirent* entry = ::readdir(dir)) {
+      while (const struct dirent* entry = ::readdir(dir.get())) {
         const std::string_view name(entry->d_name);
         if (name != "." && name != "..") fresh.Add(std::string(name));
       }
       complete = errno == 0;
-      ::closedir(dir);
     }
     if (!complete) {
       ::inotify_rm_watch(fd_.Get(), wd);

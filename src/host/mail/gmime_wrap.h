@@ -30,25 +30,19 @@ struct GUnref {
 template <class T>
 using GRef = std::unique_ptr<T, GUnref>;
 
-struct FormatOptionsFree {
-  void operator()(GMimeFormatOptions* p) const { g_mime_format_options_free(p); }
+// The owner of one object that `Free` releases: options that are freed,
+// arrays and dates whose reference is dropped.
+template <auto Free>
+struct CallFree {
+  template <class T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-using FormatOptions = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
-
-struct ParserOptionsFree {
-  void operator()(GMimeParserOptions* p) const { g_mime_parser_options_free(p); }
-};
-using ParserOptions = std::unique_ptr<GMimeParserOptions, ParserOptionsFree>;
-
-struct ByteArrayUnref {
-  void operator()(GByteArray* p) const { g_byte_array_unref(p); }
-};
-using ByteArray = std::unique_ptr<GByteArray, ByteArrayUnref>;
-
-struct DateTimeUnref {
-  void operator()(GDateTime* p) const { g_date_time_unref(p); }
-};
-using DateTime = std::unique_ptr<GDateTime, DateTimeUnref>;
+using FormatOptions = std::unique_ptr<GMimeFormatOptions, CallFree<g_mime_format_options_free>>;
+using ParserOptions = std::unique_ptr<GMimeParserOptions, CallFree<g_mime_parser_options_free>>;
+using ByteArray = std::unique_ptr<GByteArray, CallFree<g_byte_array_unref>>;
+using DateTime = std::unique_ptr<GDateTime, CallFree<g_date_time_unref>>;
 
 // One parse. The options and the problem list live as long as the message,
 // because GMime keeps a pointer to both.

@@ -223,26 +223,6 @@ int HiveCase(const fs::path& folder) {
   return 0;
 }
 
-// A hive of one key whose values ("Value123"=dword:00000001) fill `bytes`.
-fs::path HiveOf(const fs::path& work, const std::string& name, std::size_t bytes) {
-  fs::path folder = work / name;
-  const fs::path file = folder / "HKEY_CURRENT_USER.reg";
-  if (fs::exists(file.string() + ".broken-1")) fs::rename(file.string() + ".broken-1", file);
-  if (fs::exists(file)) return folder;
-  fs::create_directories(folder);
-  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Many]\n";
-  for (int i = 0;; ++i) {
-    const std::string line = "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
-    if (text.size() + line.size() + 1 > bytes) break;
-    text += line;
-  }
-  text += "\n";
-  std::ofstream(file, std::ios::binary) << text;
-  return folder;
-}
-
-// ---- large and deep messages ------------------------------------------------
-
 // The file `file`, written with `write` when it is not there yet: under a
 // temporary name first, so that a run stopped half-way leaves nothing that
 // the next run would take for the whole file.
@@ -257,6 +237,26 @@ fs::path WriteOnce(const fs::path& file, const std::function<void(std::ofstream&
   fs::rename(temporary, file);
   return file;
 }
+
+// A hive of one key whose values ("Value123"=dword:00000001) fill `bytes`.
+fs::path HiveOf(const fs::path& work, const std::string& name, std::size_t bytes) {
+  fs::path folder = work / name;
+  const fs::path file = folder / "HKEY_CURRENT_USER.reg";
+  if (fs::exists(file.string() + ".broken-1")) fs::rename(file.string() + ".broken-1", file);
+  fs::create_directories(folder);
+  WriteOnce(file, [&](std::ofstream& out) {
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Many]\n";
+    for (int i = 0;; ++i) {
+      const std::string line = "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+      if (text.size() + line.size() + 1 > bytes) break;
+      text += line;
+    }
+    out << text << "\n";
+  });
+  return folder;
+}
+
+// ---- large and deep messages ------------------------------------------------
 
 const char kMessageName[] = "1778000001.M1P1.bench:2,S";
 

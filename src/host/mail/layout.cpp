@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/mail/gmime_wrap.h"
+#include "platform/file_of_data.h"
 
 namespace host::mail::detail {
 
@@ -28,15 +29,9 @@ MessageBytes::MessageBytes(std::uint64_t size, ReadAt read) : size_(size), read_
 
 MessageBytes::ReadAt MessageBytes::FromFile(int fd, std::filesystem::path file) {
   return [fd, file = std::move(file)](std::uint64_t offset, char* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) RaiseIoError(errno, "read", file);
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
+    const long long done = platform::ReadAt(fd, offset, {reinterpret_cast<std::uint8_t*>(out), size});
+    if (done < 0) RaiseIoError(errno, "read", file);
+    return static_cast<std::size_t>(done);
   };
 }
 

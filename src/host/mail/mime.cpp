@@ -19,6 +19,7 @@
 #include "host/mail/layout.h"
 #include "host/mail/read_ahead.h"
 #include "host/mail/text_util.h"
+#include "platform/file_of_data.h"
 #include "platform/thread_start.h"
 #include "platform/unique_fd.h"
 #include "runtime/error.h"
@@ -832,17 +833,10 @@ int ReadRange(const std::filesystem::path& file, const FileStamp& stamp, const C
   if (::fstat(fd.Get(), &st) != 0 || StampOf(st) != stamp ||
       range.offset + range.length > static_cast<std::uint64_t>(st.st_size))
     return kFileChanged;
-  int error = 0;
-  for (std::size_t done = 0; done < range.length;) {
-    const ssize_t n = ::pread(fd.Get(), bytes + done, range.length - done, static_cast<off_t>(range.offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return error;
+  const long long done =
+      platform::ReadAt(fd.Get(), range.offset, {reinterpret_cast<std::uint8_t*>(bytes), range.length});
+  if (done < 0) return errno;
+  return static_cast<std::uint64_t>(done) < range.length ? EIO : 0;  // cut short since it was listed
 }
 
 }  // namespace host::mail::detail
